@@ -1,0 +1,13 @@
+include(GNUInstallDirs)
+
+install(TARGETS deret RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+if(WIN32)
+  install(FILES README.md DESTINATION .)
+endif()
+
+set(CPACK_PACKAGE_NAME deret)
+set(CPACK_PACKAGE_VENDOR deret)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
