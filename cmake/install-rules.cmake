@@ -1,9 +1,11 @@
 include(GNUInstallDirs)
 
-install(TARGETS deret RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-
 if(WIN32)
+  # The Windows download is a zip: the exe and the README at its top.
+  install(TARGETS deret RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
+else()
+  install(TARGETS deret RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
 
 set(CPACK_PACKAGE_NAME deret)
