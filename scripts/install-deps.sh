@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, what building and testing deret needs and this
+# machine lacks.  Takes the groups to check: native (build and test on
+# Linux), win32 (cross-build the Windows exe and run it under Wine), lint
+# (clang++, clang-tidy, cppcheck).  Fails, naming the packages, where they
+# cannot be installed.
+set -euo pipefail
+
+missing=()
+need() { # package, then the test that tells it is here
+  local package=$1
+  shift
+  "$@" >/dev/null 2>&1 || missing+=("$package")
+}
+
+for group in "$@"; do
+  case $group in
+    native)
+      need cmake command -v cmake
+      need ninja-build command -v ninja
+      need g++ command -v g++
+      need python3 command -v python3
+      need valgrind command -v valgrind
+      need time test -x /usr/bin/time
+      ;;
+    win32)
+      need g++-mingw-w64-i686 command -v i686-w64-mingw32-g++
+      need wine command -v wine
+      need wine32:i386 test -x /usr/lib/wine/wine
+      ;;
+    lint)
+      need clang command -v clang++
+      need clang-tidy command -v clang-tidy
+      need cppcheck command -v cppcheck
+      ;;
+    *)
+      echo "install-deps.sh: unknown group '$group' (native, win32, lint)" >&2
+      exit 2
+      ;;
+  esac
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps.sh: installing ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "install-deps.sh: need root or sudo to install: ${missing[*]}" >&2
+  exit 1
+fi
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "install-deps.sh: no apt-get here; install these yourself: ${missing[*]}" >&2
+  exit 1
+fi
+
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${as_root[@]}" dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update
+if ! "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
+  echo "install-deps.sh: could not install: ${missing[*]}" >&2
+  exit 1
+fi
