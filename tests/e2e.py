@@ -180,7 +180,7 @@ class Terminal(unittest.TestCase):
             settle(proc)
 
             os.write(main, b"abc")  # typed, but no Enter yet
-            screen += read_until(main, lambda data: b"abc" in visible(data))
+            read_until(main, lambda data: b"abc" in visible(data))
             settle(proc)
 
             os.write(main, b"\r")  # the key Enter
