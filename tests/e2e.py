@@ -111,57 +111,48 @@ class EndOfInput(unittest.TestCase):
     """With nothing to read, the program writes everything and ends."""
 
     def test_input_at_end(self):
-        with tempfile.TemporaryFile() as empty:
-            directory = os.open(os.path.dirname(os.path.abspath(__file__)),
-                                os.O_RDONLY)
-            try:
-                cases = [
-                    ("null device", dict(stdin=subprocess.DEVNULL)),
-                    ("empty file", dict(stdin=empty)),
-                    ("directory", dict(stdin=directory)),
-                    ("closed descriptor",
-                     dict(stdin=None, preexec_fn=lambda: os.close(0))),
-                ]
-                for name, kwargs in cases:
-                    with self.subTest(name):
-                        result = run(**kwargs)
-                        self.assertEqual(result.stdout, expected())
-                        self.assertEqual(result.stderr, b"")
-                        self.assertEqual(result.returncode, 0)
-            finally:
-                os.close(directory)
+        empty = tempfile.TemporaryFile()
+        self.addCleanup(empty.close)
+        directory = os.open(os.path.dirname(os.path.abspath(__file__)), os.O_RDONLY)
+        self.addCleanup(os.close, directory)
+        cases = [
+            ("null device", dict(stdin=subprocess.DEVNULL)),
+            ("empty file", dict(stdin=empty)),
+            ("directory", dict(stdin=directory)),
+            ("closed descriptor", dict(stdin=None, preexec_fn=lambda: os.close(0))),
+        ]
+        for name, kwargs in cases:
+            with self.subTest(name):
+                result = run(**kwargs)
+                self.assertEqual(result.stdout, expected())
+                self.assertEqual(result.stderr, b"")
+                self.assertEqual(result.returncode, 0)
 
 
 class PipedInput(unittest.TestCase):
     """Standard input is a pipe that the test keeps open."""
 
+    def setUp(self):
+        self.proc = start(stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(self.proc.stdout.close)
+        self.addCleanup(self.proc.stdin.close)
+        self.addCleanup(stop, self.proc)
+
     def test_first_character_ends_the_wait(self):
-        proc = start(stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        try:
-            proc.stdin.write(b"abc")
-            proc.stdin.flush()
-            self.assertEqual(proc.wait(TIMEOUT), 0)
-            self.assertEqual(proc.stdout.read(), expected())
-        finally:
-            stop(proc)
-            proc.stdin.close()
-            proc.stdout.close()
+        self.proc.stdin.write(b"abc")
+        self.proc.stdin.flush()
+        self.assertEqual(self.proc.wait(TIMEOUT), 0)
+        self.assertEqual(self.proc.stdout.read(), expected())
 
     def test_waits_with_all_output_shown(self):
-        proc = start(stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        try:
-            out = read_until(proc.stdout.fileno(),
-                             lambda data: len(data) >= len(expected()))
-            self.assertEqual(out, expected())
-            settle(proc)
-            proc.stdin.write(b"\n")
-            proc.stdin.flush()
-            self.assertEqual(proc.wait(TIMEOUT), 0)
-            self.assertEqual(proc.stdout.read(), b"")
-        finally:
-            stop(proc)
-            proc.stdin.close()
-            proc.stdout.close()
+        out = read_until(self.proc.stdout.fileno(),
+                         lambda data: len(data) >= len(expected()))
+        self.assertEqual(out, expected())
+        settle(self.proc)
+        self.proc.stdin.write(b"\n")
+        self.proc.stdin.flush()
+        self.assertEqual(self.proc.wait(TIMEOUT), 0)
+        self.assertEqual(self.proc.stdout.read(), b"")
 
 
 class Terminal(unittest.TestCase):
@@ -169,25 +160,23 @@ class Terminal(unittest.TestCase):
 
     def test_enter_ends_the_wait(self):
         main, side = pty.openpty()
+        self.addCleanup(os.close, main)
         try:
-            proc = start(stdin=side, stdout=side, stderr=side,
-                         start_new_session=True)
+            proc = start(stdin=side, stdout=side, stderr=side, start_new_session=True)
         finally:
             os.close(side)
-        try:
-            screen = read_until(main, lambda data: OUTPUT in visible(data))
-            self.assertEqual(visible(screen), OUTPUT)
-            settle(proc)
+        self.addCleanup(stop, proc)
 
-            os.write(main, b"abc")  # typed, but no Enter yet
-            read_until(main, lambda data: b"abc" in visible(data))
-            settle(proc)
+        screen = read_until(main, lambda data: OUTPUT in visible(data))
+        self.assertEqual(visible(screen), OUTPUT)
+        settle(proc)
 
-            os.write(main, b"\r")  # the key Enter
-            self.assertEqual(proc.wait(TIMEOUT), 0)
-        finally:
-            stop(proc)
-            os.close(main)
+        os.write(main, b"abc")  # typed, but no Enter yet
+        read_until(main, lambda data: b"abc" in visible(data))
+        settle(proc)
+
+        os.write(main, b"\r")  # the key Enter
+        self.assertEqual(proc.wait(TIMEOUT), 0)
 
 
 class NothingElseCounts(unittest.TestCase):
@@ -230,22 +219,21 @@ class WriteFaults(unittest.TestCase):
     """Output that cannot be written is not an error the program reports."""
 
     def test_unwritable_output(self):
+        full = open("/dev/full", "wb")
+        self.addCleanup(full.close)
         reader, writer = os.pipe()
         os.close(reader)  # the reader has gone before anything is written
-        try:
-            with open("/dev/full", "wb") as full:
-                cases = [
-                    ("full device", dict(stdout=full)),
-                    ("closed", dict(stdout=None, preexec_fn=lambda: os.close(1))),
-                    ("pipe without reader", dict(stdout=writer)),
-                ]
-                for name, kwargs in cases:
-                    with self.subTest(name):
-                        result = run(**kwargs)
-                        self.assertEqual(result.stderr, b"")
-                        self.assertEqual(result.returncode, 0)
-        finally:
-            os.close(writer)
+        self.addCleanup(os.close, writer)
+        cases = [
+            ("full device", dict(stdout=full)),
+            ("closed", dict(stdout=None, preexec_fn=lambda: os.close(1))),
+            ("pipe without reader", dict(stdout=writer)),
+        ]
+        for name, kwargs in cases:
+            with self.subTest(name):
+                result = run(**kwargs)
+                self.assertEqual(result.stderr, b"")
+                self.assertEqual(result.returncode, 0)
 
 
 def main():
