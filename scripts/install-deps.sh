@@ -20,8 +20,8 @@ for group in "$@"; do
       need ninja-build command -v ninja
       need g++ command -v g++
       need python3 command -v python3
-      need valgrind command -v valgrind
-      need time test -x /usr/bin/time
+      need gcc command -v gcc
+      need man-db command -v man
       ;;
     win32)
       need g++-mingw-w64-i686 command -v i686-w64-mingw32-g++

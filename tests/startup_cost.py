@@ -1,66 +1,68 @@
 #!/usr/bin/env python3
 """Measures what one whole run of deret costs, against a plain C program.
 
-    python3 startup_cost.py [--valgrind V] [--time T] REFERENCE DERET
+    python3 startup_cost.py COUNTER REFERENCE DERET
 
-REFERENCE is a dynamically linked C program that writes the same bytes with
-the same flush points.  Both run with standard input at the null device and
-the same small environment.  Instructions are counted by callgrind, from
-process start to exit, dynamic loader included; peak memory is GNU time's
-maximum resident set size.  Fails when deret costs more than LIMIT_RATIO
-times the instructions of REFERENCE, or more than LIMIT_RSS_KIB of memory.
+REFERENCE is an ordinary, dynamically linked C program that writes the same
+bytes with the same flush points.  COUNTER (helpers/count_steps.c) runs a
+program under ptrace and single-steps it from exec to exit, dynamic loader
+included, so that both are counted the same way with nothing injected into
+either; it also reads the program's own peak resident set just before it
+exits.  Both run with standard input at the null device and the same small
+environment.  Fails unless deret takes fewer instructions than REFERENCE and
+at most LIMIT_PEAK_KIB of memory.
 """
 
-import argparse
 import re
 import subprocess
 import sys
 import unittest
 
-LIMIT_RATIO = 2.0
-LIMIT_RSS_KIB = 2560
+LIMIT_PEAK_KIB = 1536
 ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C"}
-TIMEOUT = 120
+TIMEOUT = 120  # seconds; single-stepping is slow, about three a run
+
+COUNTER = REFERENCE = DERET = None  # set from the command line
 
 
-def measure(tool, pattern, command):
-    result = subprocess.run(tool + command, stdin=subprocess.DEVNULL,
+def count(program):
+    """The counter's figures for one run of program, and what it wrote."""
+    result = subprocess.run([COUNTER, program], stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            env=ENV, timeout=TIMEOUT, check=True)
-    found = re.search(pattern, result.stderr.decode())
-    if not found:
-        raise AssertionError(f"no figure in: {result.stderr.decode()}")
-    return int(found.group(1)), result.stdout
+                            env=ENV, timeout=TIMEOUT)
+    report = result.stderr.decode()
+    figures = {name: int(value)
+               for name, value in re.findall(r"^(\w+) (-?\d+)$", report, re.M)}
+    if result.returncode != 0 or figures.get("status") != 0:
+        raise AssertionError(f"{program} under the counter failed:\n{report}")
+    return figures, result.stdout
 
 
 class StartupCost(unittest.TestCase):
-    def instructions(self, program):
-        tool = [ARGS.valgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null"]
-        return measure(tool, r"Collected : (\d+)", [program])
+    @classmethod
+    def setUpClass(cls):
+        cls.reference, cls.expected = count(REFERENCE)
+        cls.deret, cls.output = count(DERET)
 
-    def peak_kib(self, program):
-        tool = [ARGS.time, "-f", "peak %M"]
-        return measure(tool, r"peak (\d+)", [program])[0]
+    def test_same_output(self):
+        self.assertEqual(self.output, self.expected)
 
-    def test_instructions(self):
-        reference, expected = self.instructions(ARGS.reference)
-        deret, output = self.instructions(ARGS.deret)
-        self.assertEqual(output, expected, "the two programs must write the same bytes")
+    def test_fewer_instructions_than_c(self):
+        deret, reference = self.deret["instructions"], self.reference["instructions"]
         print(f"\ninstructions: deret {deret}, reference {reference}, "
-              f"ratio {deret / reference:.2f} (limit {LIMIT_RATIO})")
-        self.assertLessEqual(deret, LIMIT_RATIO * reference)
+              f"ratio {deret / reference:.3f} (must be below 1)")
+        self.assertLess(deret, reference)
 
     def test_peak_memory(self):
-        peak = max(self.peak_kib(ARGS.deret) for _ in range(3))
-        print(f"\npeak RSS: deret {peak} KiB (limit {LIMIT_RSS_KIB} KiB)")
-        self.assertLessEqual(peak, LIMIT_RSS_KIB)
+        peak = self.deret["peak_kib"]
+        print(f"\npeak RSS: deret {peak} KiB, reference {self.reference['peak_kib']} KiB "
+              f"(limit for deret {LIMIT_PEAK_KIB} KiB)")
+        self.assertGreater(peak, 0)
+        self.assertLessEqual(peak, LIMIT_PEAK_KIB)
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--valgrind", default="valgrind")
-    parser.add_argument("--time", default="/usr/bin/time")
-    parser.add_argument("reference")
-    parser.add_argument("deret")
-    ARGS = parser.parse_args()
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    COUNTER, REFERENCE, DERET = sys.argv[1:]
     unittest.main(argv=sys.argv[:1], verbosity=2)
