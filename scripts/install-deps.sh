@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, what building and testing deret needs and this
 # machine lacks.  Takes the groups to check: native (build and test on
-# Linux), win32 (cross-build the Windows exe and run it under Wine), lint
+# Linux), win32 (cross-build the Windows exe and run it under Wine, in
+# 64-bit and 32-bit prefixes and on a virtual display), lint
 # (clang++, clang-tidy, cppcheck).  Fails, naming the packages, where they
 # cannot be installed.
 set -euo pipefail
@@ -27,6 +28,8 @@ for group in "$@"; do
       need g++-mingw-w64-i686 command -v i686-w64-mingw32-g++
       need wine command -v wine
       need wine32:i386 test -x /usr/lib/wine/wine
+      need wine64 test -x /usr/lib/wine/wine64
+      need python3-pefile /usr/bin/python3 -c "import pefile"
       ;;
     lint)
       need clang command -v clang++

@@ -3,8 +3,10 @@
 
     python3 wine_prefix.py start|stop
 
-WINEPREFIX names the prefix.  start makes it anew and keeps one wineserver,
-with Wine's own background services, running until stop.  Started that way,
+WINEPREFIX names the prefix and WINEARCH its kind: win64, a 64-bit Windows
+that runs the 32-bit exe through WoW64, or win32.  start makes it anew,
+checks that it is of that kind, and keeps one wineserver, with Wine's own
+background services, running until stop.  Started that way,
 with their standard streams on the null device, they hold no test's pipes
 open: otherwise every run would look unfinished until the server quit.
 """
@@ -20,6 +22,19 @@ def wine(*command, check=True):
                    stderr=subprocess.DEVNULL, check=check, timeout=300)
 
 
+def check_kind(prefix, arch):
+    """Fails unless the prefix is a Windows of the kind arch names, as a
+    32-bit program sees it: on 64-bit Windows it runs through WoW64."""
+    shown = subprocess.run(["wine", "cmd", "/c", "echo %PROCESSOR_ARCHITEW6432%"],
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+    seen = shown.stdout.decode(errors="replace").strip()
+    wow64 = os.path.isdir(os.path.join(prefix, "drive_c", "windows", "syswow64"))
+    expected = ("AMD64", True) if arch == "win64" else ("%PROCESSOR_ARCHITEW6432%", False)
+    if (seen, wow64) != expected:
+        sys.exit(f"{prefix} is not a {arch} prefix: PROCESSOR_ARCHITEW6432 {seen!r}, "
+                 f"syswow64 {'present' if wow64 else 'missing'}")
+
+
 def main():
     prefix = os.environ["WINEPREFIX"]
     if sys.argv[1:] == ["start"]:
@@ -29,7 +44,8 @@ def main():
         os.makedirs(prefix)
         wine("wineserver", "-p")
         wine("wineboot", "-i")
-        print(f"Wine prefix ready: {prefix}")
+        check_kind(prefix, os.environ["WINEARCH"])
+        print(f"Wine prefix ready, {os.environ['WINEARCH']}: {prefix}")
     elif sys.argv[1:] == ["stop"]:
         wine("wineserver", "-k", check=False)
     else:
