@@ -16,38 +16,53 @@ import shutil
 import subprocess
 import sys
 
+TIMEOUT = 300  # seconds; booting a new prefix takes about ten
 
-def wine(*command, check=True):
+
+def wine(env, *command, check=True):
     subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=check, timeout=300)
+                   stderr=subprocess.DEVNULL, env=env, check=check, timeout=TIMEOUT)
 
 
-def check_kind(prefix, arch):
-    """Fails unless the prefix is a Windows of the kind arch names, as a
+def check_kind(env):
+    """Fails unless the prefix is a Windows of the kind WINEARCH names, as a
     32-bit program sees it: on 64-bit Windows it runs through WoW64."""
+    prefix, arch = env["WINEPREFIX"], env["WINEARCH"]
     shown = subprocess.run(["wine", "cmd", "/c", "echo %PROCESSOR_ARCHITEW6432%"],
-                           stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+                           stdin=subprocess.DEVNULL, capture_output=True, env=env,
+                           timeout=TIMEOUT)
     seen = shown.stdout.decode(errors="replace").strip()
     wow64 = os.path.isdir(os.path.join(prefix, "drive_c", "windows", "syswow64"))
     expected = ("AMD64", True) if arch == "win64" else ("%PROCESSOR_ARCHITEW6432%", False)
     if (seen, wow64) != expected:
-        sys.exit(f"{prefix} is not a {arch} prefix: PROCESSOR_ARCHITEW6432 {seen!r}, "
-                 f"syswow64 {'present' if wow64 else 'missing'}")
+        raise RuntimeError(f"{prefix} is not a {arch} prefix: PROCESSOR_ARCHITEW6432 "
+                           f"{seen!r}, syswow64 {'present' if wow64 else 'missing'}")
+
+
+def start(env):
+    """Makes the prefix of env anew and leaves its wineserver running."""
+    prefix = env["WINEPREFIX"]
+    if os.path.exists(prefix):
+        wine(env, "wineserver", "-k", check=False)  # a server left by an interrupted run
+        shutil.rmtree(prefix)
+    os.makedirs(prefix)
+    wine(env, "wineserver", "-p")
+    wine(env, "wineboot", "-i")
+    check_kind(env)
+
+
+def stop(env):
+    """Ends the prefix's wineserver and every Wine process in it."""
+    wine(env, "wineserver", "-k", check=False)
 
 
 def main():
-    prefix = os.environ["WINEPREFIX"]
+    env = dict(os.environ)
     if sys.argv[1:] == ["start"]:
-        if os.path.exists(prefix):
-            wine("wineserver", "-k", check=False)  # a server left by an interrupted run
-            shutil.rmtree(prefix)
-        os.makedirs(prefix)
-        wine("wineserver", "-p")
-        wine("wineboot", "-i")
-        check_kind(prefix, os.environ["WINEARCH"])
-        print(f"Wine prefix ready, {os.environ['WINEARCH']}: {prefix}")
+        start(env)
+        print(f"Wine prefix ready, {env['WINEARCH']}: {env['WINEPREFIX']}")
     elif sys.argv[1:] == ["stop"]:
-        wine("wineserver", "-k", check=False)
+        stop(env)
     else:
         sys.exit(__doc__)
 
