@@ -30,6 +30,9 @@ for group in "$@"; do
       need wine32:i386 test -x /usr/lib/wine/wine
       need wine64 test -x /usr/lib/wine/wine64
       need python3-pefile /usr/bin/python3 -c "import pefile"
+      need xvfb command -v Xvfb
+      need xdotool command -v xdotool
+      need imagemagick command -v import
       ;;
     lint)
       need clang command -v clang++
