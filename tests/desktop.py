@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Double-clicks deret.exe as a person would, in a console window of its own.
 
-    python3 desktop.py ARCH PREFIX SCREENSHOT WINE EXE HELPER
+    python3 desktop.py SCREENSHOT WINE EXE HELPER
 
-Starts a virtual X display, then a fresh Wine prefix of kind ARCH (win64 or
-win32) in the folder PREFIX, and starts EXE the way Explorer does on a
-double-click: through the shell (start, i.e. ShellExecute), with no console
+Starts a virtual X display, then a fresh Wine prefix (WINEPREFIX, of the
+kind WINEARCH names: see wine_prefix.py), and starts EXE the way Explorer
+does on a double-click: through the shell (start, i.e. ShellExecute), with no console
 to inherit, so that Windows gives it a console window of its own.  While the
 program waits, HELPER (helpers/console_screen.c) reads that console's screen
 exactly, and a screenshot of the display goes to SCREENSHOT.  The test then
@@ -32,7 +32,7 @@ SETTLE = 1.0  # seconds a waiting program is watched to see that it stays
 POLL = 0.2  # seconds between two looks at something that has no event
 TITLE = r"deret\.exe$"  # the console window is named after the exe's path
 
-ARCH = PREFIX = SCREENSHOT = WINE = EXE = HELPER = None  # from the command line
+SCREENSHOT = WINE = EXE = HELPER = None  # from the command line
 
 
 def screen(typed=""):
@@ -50,9 +50,7 @@ class DoubleClick(unittest.TestCase):
         missing = [package for command, package in NEEDS.items() if not shutil.which(command)]
         if missing:
             self.fail(f"this test needs the packages {' '.join(missing)}")
-        self.env = dict(os.environ, WINEPREFIX=PREFIX, WINEARCH=ARCH, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d",
-                        DISPLAY=self.start_display())
+        self.env = dict(os.environ, DISPLAY=self.start_display())
         # Wine's desktop process must find the display set when it starts.
         wine_prefix.start(self.env)
         self.addCleanup(wine_prefix.stop, self.env)
@@ -131,8 +129,8 @@ class DoubleClick(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 7:
+    if len(sys.argv) < 5 or "WINEPREFIX" not in os.environ or "WINEARCH" not in os.environ:
         sys.exit(__doc__)
-    ARCH, PREFIX, SCREENSHOT, WINE, EXE, HELPER = sys.argv[1:7]
-    del sys.argv[1:7]
+    SCREENSHOT, WINE, EXE, HELPER = sys.argv[1:5]
+    del sys.argv[1:5]
     unittest.main(verbosity=2)
