@@ -30,7 +30,8 @@ OUTPUT = (
 
 PROGRAM = []  # set from the command line
 WINDOWS = False
-TIMEOUT = 30  # seconds; generous, since an emulator starts slowly
+TIMEOUT = 60  # seconds; generous: an emulator starts slowly, and Wine has
+              # been seen to take ten seconds to deliver a key at a terminal
 SETTLE = 1.0  # seconds a waiting program is watched to see that it stays
 
 
