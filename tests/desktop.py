@@ -23,12 +23,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import wine_prefix  # noqa: E402
-from e2e import OUTPUT, read_until  # noqa: E402  the same expected text
+from e2e import OUTPUT, read_until, settle  # noqa: E402  the same expected text
 
 NEEDS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick"}
 TIMEOUT = 60  # seconds for any one thing to happen; Wine can be slow to
               # deliver a key, and a loaded machine slower still
-SETTLE = 1.0  # seconds a waiting program is watched to see that it stays
 POLL = 0.2  # seconds between two looks at something that has no event
 TITLE = r"deret\.exe$"  # the console window is named after the exe's path
 
@@ -99,10 +98,6 @@ class DoubleClick(unittest.TestCase):
                           f"{self.console_text()}")
             time.sleep(POLL)
 
-    def settle(self, proc):
-        time.sleep(SETTLE)
-        self.assertIsNone(proc.poll(), "the program ended, but it should still be waiting")
-
     def test_double_click_then_enter(self):
         proc = subprocess.Popen([WINE, "start", "/wait", "/unix", EXE], stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -112,12 +107,12 @@ class DoubleClick(unittest.TestCase):
         self.until(self.windows, "its console window", proc)
         window = self.windows()[0]
         self.until(lambda: self.console_text() == screen(), "the six lines", proc)
-        self.settle(proc)
+        settle(proc)
 
         self.xdotool("mousemove", "--window", window, "100", "100", "click", "1")
         self.xdotool("type", "--delay", "100", "abc")
         self.until(lambda: self.console_text() == screen("abc"), 'the typed "abc"', proc)
-        self.settle(proc)
+        settle(proc)
         shot = self.run_quietly("import", "-window", "root", SCREENSHOT)
         self.assertEqual(shot.returncode, 0, shot.stderr)
         print(f"\nscreenshot: {SCREENSHOT}")

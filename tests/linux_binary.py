@@ -19,7 +19,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e import OUTPUT, TIMEOUT, read_until  # noqa: E402  the same expected text
+from e2e import OUTPUT, TIMEOUT, read_until, stop  # noqa: E402  the same expected text
 
 INSTALLED = None  # the install tree, made once for all tests
 
@@ -87,20 +87,17 @@ class ShippedBinary(unittest.TestCase):
         """Where one run maps the program, read while it waits."""
         proc = subprocess.Popen([self.program], stdin=subprocess.PIPE,
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        try:
-            read_until(proc.stdout.fileno(), lambda data: len(data) >= len(OUTPUT))
-            path = os.path.realpath(self.program)
-            with open(f"/proc/{proc.pid}/maps") as maps:
-                starts = [int(line.split("-")[0], 16) for line in maps
-                          if line.rstrip().endswith(" " + path)]
-            proc.stdin.write(b"\n")
-            proc.stdin.close()
-            self.assertEqual(proc.wait(TIMEOUT), 0)
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait(TIMEOUT)
-            proc.stdout.close()
+        self.addCleanup(proc.stdout.close)
+        self.addCleanup(proc.stdin.close)
+        self.addCleanup(stop, proc)
+        read_until(proc.stdout.fileno(), lambda data: len(data) >= len(OUTPUT))
+        path = os.path.realpath(self.program)
+        with open(f"/proc/{proc.pid}/maps") as maps:
+            starts = [int(line.split("-")[0], 16) for line in maps
+                      if line.rstrip().endswith(" " + path)]
+        proc.stdin.write(b"\n")
+        proc.stdin.flush()
+        self.assertEqual(proc.wait(TIMEOUT), 0)
         self.assertTrue(starts, f"{path} is not mapped")
         return min(starts)
 

@@ -6,9 +6,10 @@
 WINEPREFIX names the prefix and WINEARCH its kind: win64, a 64-bit Windows
 that runs the 32-bit exe through WoW64, or win32.  start makes it anew,
 checks that it is of that kind, and keeps one wineserver, with Wine's own
-background services, running until stop.  Started that way,
-with their standard streams on the null device, they hold no test's pipes
-open: otherwise every run would look unfinished until the server quit.
+background services, running until stop.  Started that way, with their
+standard streams on the null device, they hold no test's pipes open:
+otherwise every run would look unfinished until the server quit.
+desktop.py calls start() and stop() itself, for a prefix of its own.
 """
 
 import os
