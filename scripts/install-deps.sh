@@ -2,7 +2,8 @@
 # Installs, with apt-get, what building and testing deret needs and this
 # machine lacks.  Takes the groups to check: native (build and test on
 # Linux), win32 (cross-build the Windows exe and run it under Wine, in
-# 64-bit and 32-bit prefixes and on a virtual display), lint
+# 64-bit and 32-bit prefixes and on a virtual display), arm64
+# (cross-build for 64-bit ARM Linux and run it under qemu-aarch64), lint
 # (clang++, clang-tidy, cppcheck).  Fails, naming the packages, where they
 # cannot be installed.
 set -euo pipefail
@@ -34,13 +35,17 @@ for group in "$@"; do
       need xdotool command -v xdotool
       need imagemagick command -v import
       ;;
+    arm64)
+      need g++-aarch64-linux-gnu command -v aarch64-linux-gnu-g++
+      need qemu-user command -v qemu-aarch64
+      ;;
     lint)
       need clang command -v clang++
       need clang-tidy command -v clang-tidy
       need cppcheck command -v cppcheck
       ;;
     *)
-      echo "install-deps.sh: unknown group '$group' (native, win32, lint)" >&2
+      echo "install-deps.sh: unknown group '$group' (native, win32, arm64, lint)" >&2
       exit 2
       ;;
   esac

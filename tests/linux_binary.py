@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """Checks what users of the Linux download rely on in the shipped binary.
 
-    python3 linux_binary.py CMAKE BUILD-DIR [unittest arguments]
+    python3 linux_binary.py [--machine M] [--emulator QEMU] [--packed-relocs]
+                            CMAKE BUILD-DIR [unittest arguments]
 
-BUILD-DIR is a release build tree with the static runtime.  CMAKE installs
-it, stripped, into a folder of its own, as the archive has it; the
-tests then check that it runs with nothing of the host, is loaded at a new
-address each run, is hardened, and that the man page renders cleanly.
+BUILD-DIR is a release build tree with the static runtime, for machine M
+(x86_64 unless given; aarch64).  CMAKE installs it, stripped, into a folder
+of its own, as the archive has it; the tests then check that it runs with
+nothing of the host, is loaded at a new address each run, is hardened, and
+that the man page renders cleanly.  A cross-built program runs under QEMU,
+a user-mode emulator.  --packed-relocs says the build's linker packs
+relative relocations, so the binary must have them packed.
 """
+
+import argparse
 
 import ctypes
 import os
@@ -22,6 +28,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e import OUTPUT, TIMEOUT, read_until, stop  # noqa: E402  the same expected text
 
 INSTALLED = None  # the install tree, made once for all tests
+ARGS = None  # from the command line
+MACHINES = {"x86_64": 62, "aarch64": 183}  # e_machine
 
 PT_DYNAMIC, PT_INTERP, PT_GNU_RELRO = 2, 3, 0x6474E552
 DT_NEEDED, DT_FLAGS, DT_RELR = 1, 30, 36
@@ -34,7 +42,7 @@ def read_elf(data):
     """The ELF type, program header types, dynamic tags and section types."""
     if data[:5] != b"\x7fELF\x02" or data[5] != 1:
         raise ValueError("not a little-endian 64-bit ELF file")
-    elf_type = struct.unpack_from("<H", data, 16)[0]
+    elf_type, machine = struct.unpack_from("<HH", data, 16)
     phoff, shoff = struct.unpack_from("<QQ", data, 32)
     phentsize, phnum, shentsize, shnum = struct.unpack_from("<HHHH", data, 54)
     segments, dynamic = [], {}
@@ -49,7 +57,7 @@ def read_elf(data):
                 dynamic.setdefault(tag, []).append(value)
     sections = [struct.unpack_from("<I", data, shoff + n * shentsize + 4)[0]
                 for n in range(shnum)]
-    return dict(type=elf_type, segments=segments, dynamic=dynamic, sections=sections)
+    return dict(type=elf_type, machine=machine, segments=segments, dynamic=dynamic, sections=sections)
 
 
 def enter_root(root):
@@ -72,6 +80,8 @@ class ShippedBinary(unittest.TestCase):
     program = property(lambda self: os.path.join(INSTALLED, "bin", "deret"))
 
     def test_runs_in_an_empty_root(self):
+        if ARGS.emulator:
+            return self.check_runs_emulated_alone()
         root = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, root)
         shutil.copy(self.program, os.path.join(root, "deret"))
@@ -83,9 +93,25 @@ class ShippedBinary(unittest.TestCase):
         self.assertEqual(result.stderr, b"")
         self.assertEqual(result.returncode, 0)
 
+    def check_runs_emulated_alone(self):
+        """The emulator cannot run inside an empty root, but it can be told
+        to take the program's loader and libraries from an empty folder,
+        and the program can be given an empty environment."""
+        empty = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, empty)
+        result = subprocess.run([ARGS.emulator, "-L", empty, self.program], env={},
+                                cwd=empty, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=TIMEOUT)
+        self.assertEqual(result.stdout, OUTPUT)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.returncode, 0)
+
     def load_address(self):
-        """Where one run maps the program, read while it waits."""
-        proc = subprocess.Popen([self.program], stdin=subprocess.PIPE,
+        """Where one run maps the program, read while it waits.  Under a
+        user-mode emulator the guest's memory is the emulator's, mapped at
+        the guest's own addresses, so the same look finds it."""
+        command = [ARGS.emulator, self.program] if ARGS.emulator else [self.program]
+        proc = subprocess.Popen(command, stdin=subprocess.PIPE,
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.addCleanup(proc.stdout.close)
         self.addCleanup(proc.stdin.close)
@@ -102,6 +128,13 @@ class ShippedBinary(unittest.TestCase):
         return min(starts)
 
     def test_loaded_at_a_new_address_each_run(self):
+        if ARGS.emulator:
+            # qemu-user places every position-independent program at one
+            # fixed base of its own choosing, where a real kernel picks a
+            # random one: randomisation cannot be seen here, only that the
+            # program runs relocated away from its link address, 0.
+            self.assertNotEqual(self.load_address(), 0)
+            return
         with open("/proc/sys/kernel/randomize_va_space") as setting:
             self.assertNotEqual(setting.read().strip(), "0",
                                 "address randomisation is off on this host")
@@ -111,6 +144,7 @@ class ShippedBinary(unittest.TestCase):
         with open(self.program, "rb") as file:
             elf = read_elf(file.read())
         dynamic = elf["dynamic"]
+        self.assertEqual(elf["machine"], MACHINES[ARGS.machine], f"not for {ARGS.machine}")
         self.assertEqual(elf["type"], ET_DYN, "not position independent")
         self.assertNotIn(PT_INTERP, elf["segments"], "needs a program interpreter")
         self.assertNotIn(DT_NEEDED, dynamic, "needs shared libraries")
@@ -119,7 +153,8 @@ class ShippedBinary(unittest.TestCase):
         self.assertIn(PT_GNU_RELRO, elf["segments"], "no RELRO")
         self.assertTrue(dynamic.get(DT_FLAGS, [0])[0] & DF_BIND_NOW
                         or dynamic.get(DT_FLAGS_1, [0])[0] & DF_1_NOW, "no BIND_NOW")
-        self.assertIn(DT_RELR, dynamic, "relative relocations are not packed")
+        if ARGS.packed_relocs:
+            self.assertIn(DT_RELR, dynamic, "relative relocations are not packed")
         self.assertNotIn(SHT_SYMTAB, elf["sections"], "not stripped")
 
 
@@ -146,15 +181,19 @@ class InstalledTree(unittest.TestCase):
 
 
 def main():
-    global INSTALLED
-    if len(sys.argv) < 3:
-        sys.exit(__doc__)
-    cmake, build = sys.argv.pop(1), sys.argv.pop(1)
+    global INSTALLED, ARGS
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("--machine", choices=MACHINES, default="x86_64")
+    parser.add_argument("--emulator")
+    parser.add_argument("--packed-relocs", action="store_true")
+    parser.add_argument("cmake")
+    parser.add_argument("build")
+    ARGS, rest = parser.parse_known_args()
     INSTALLED = tempfile.mkdtemp()
     try:
-        subprocess.run([cmake, "--install", build, "--prefix", INSTALLED, "--strip"],
+        subprocess.run([ARGS.cmake, "--install", ARGS.build, "--prefix", INSTALLED, "--strip"],
                        stdout=subprocess.DEVNULL, check=True, timeout=TIMEOUT)
-        result = unittest.main(verbosity=2, exit=False).result
+        result = unittest.main(argv=sys.argv[:1] + rest, verbosity=2, exit=False).result
     finally:
         shutil.rmtree(INSTALLED)
     sys.exit(not result.wasSuccessful())
