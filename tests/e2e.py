@@ -9,13 +9,16 @@ through the Windows C runtime, whose text mode turns each newline into
 "\\r\\n"; that is the only difference the tests allow in its output.
 """
 
+import fcntl
 import os
 import pty
 import re
 import select
+import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -35,6 +38,14 @@ TIMEOUT = 60  # seconds; generous: an emulator starts slowly, and Wine has
 SETTLE = 1.0  # seconds a waiting program is watched to see that it stays
 
 
+def interrupted():
+    """The status of a program that Ctrl+C ended at a terminal."""
+    # Natively the signal's.  Windows ends a console program with
+    # STATUS_CONTROL_C_EXIT, but Wine at a pseudo-terminal reports 0: there
+    # the test can hold only that the key ends the program at once.
+    return 0 if WINDOWS else -signal.SIGINT
+
+
 def expected():
     """OUTPUT as the platform's C runtime writes it to a pipe or file."""
     return OUTPUT.replace(b"\n", b"\r\n") if WINDOWS else OUTPUT
@@ -46,9 +57,9 @@ def run(args=(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, **kwargs):
                           stderr=subprocess.PIPE, timeout=TIMEOUT, **kwargs)
 
 
-def start(stdin, stdout, stderr=subprocess.DEVNULL, **kwargs):
+def start(stdin, stdout, stderr=subprocess.DEVNULL, args=(), **kwargs):
     """Starts the program and leaves it running."""
-    return subprocess.Popen(PROGRAM, stdin=stdin, stdout=stdout,
+    return subprocess.Popen(PROGRAM + list(args), stdin=stdin, stdout=stdout,
                             stderr=stderr, **kwargs)
 
 
@@ -76,6 +87,15 @@ def settle(proc):
     if proc.poll() is not None:
         raise AssertionError(f"ended with status {proc.returncode}, "
                              "but it should still be waiting")
+
+
+def ends(proc, why):
+    """The status proc ends with; fails, saying why it should have, if it
+    is still running when time runs out."""
+    try:
+        return proc.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise AssertionError(f"still running {TIMEOUT} s after {why}") from None
 
 
 def stop(proc):
@@ -130,44 +150,93 @@ class EndOfInput(unittest.TestCase):
                 self.assertEqual(result.returncode, 0)
 
 
+def start_piped(test, args=()):
+    """Starts the program on a pipe for each standard stream, released when
+    the test ends."""
+    proc = start(stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                 stderr=subprocess.PIPE, args=args)
+    for stream in (proc.stdout, proc.stderr, proc.stdin):
+        test.addCleanup(stream.close)
+    test.addCleanup(stop, proc)
+    return proc
+
+
+def check_waits_for_one_character(test, proc):
+    """proc, started by start_piped, shows its whole output, then waits
+    until one character arrives, then ends with status 0, silent on
+    standard error."""
+    out = read_until(proc.stdout.fileno(), lambda data: len(data) >= len(expected()))
+    test.assertEqual(out, expected())
+    settle(proc)
+    proc.stdin.write(b"\n")
+    proc.stdin.flush()
+    test.assertEqual(ends(proc, "a character arrived"), 0)
+    test.assertEqual(proc.stdout.read(), b"")
+    test.assertEqual(proc.stderr.read(), b"")
+
+
 class PipedInput(unittest.TestCase):
     """Standard input is a pipe that the test keeps open."""
 
     def setUp(self):
-        self.proc = start(stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        self.addCleanup(self.proc.stdout.close)
-        self.addCleanup(self.proc.stdin.close)
-        self.addCleanup(stop, self.proc)
+        self.proc = start_piped(self)
 
     def test_first_character_ends_the_wait(self):
         self.proc.stdin.write(b"abc")
         self.proc.stdin.flush()
-        self.assertEqual(self.proc.wait(TIMEOUT), 0)
+        self.assertEqual(ends(self.proc, "input arrived"), 0)
         self.assertEqual(self.proc.stdout.read(), expected())
+        self.assertEqual(self.proc.stderr.read(), b"")
 
     def test_waits_with_all_output_shown(self):
-        out = read_until(self.proc.stdout.fileno(),
-                         lambda data: len(data) >= len(expected()))
-        self.assertEqual(out, expected())
-        settle(self.proc)
-        self.proc.stdin.write(b"\n")
-        self.proc.stdin.flush()
-        self.assertEqual(self.proc.wait(TIMEOUT), 0)
-        self.assertEqual(self.proc.stdout.read(), b"")
+        check_waits_for_one_character(self, self.proc)
+
+
+class FileInput(unittest.TestCase):
+    """Standard input is a file that holds text."""
+
+    def test_exactly_one_character_consumed(self):
+        # The test shares the program's open file, so the file's offset
+        # after the run tells how much of it the program consumed.
+        text = tempfile.TemporaryFile()
+        self.addCleanup(text.close)
+        text.write(b"abc\ndef\n")
+        text.seek(0)
+        result = run(stdin=text)
+        self.assertEqual(result.stdout, expected())
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(os.lseek(text.fileno(), 0, os.SEEK_CUR), 1,
+                         "the program must consume exactly one character of its input")
+
+
+def take_terminal():
+    """In the child, between fork and exec: makes its standard input, a
+    pseudo-terminal, the controlling terminal of its new session, so that
+    keys such as Ctrl+C reach it as signals."""
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
 
 class Terminal(unittest.TestCase):
     """A person at a console: the program waits for Enter."""
 
-    def test_enter_ends_the_wait(self):
+    def start_at_terminal(self, typed_ahead=b""):
+        """Starts the program at a new pseudo-terminal, where typed_ahead
+        was typed before it started; returns it and the terminal's side that
+        the person types on and reads from."""
         main, side = pty.openpty()
         self.addCleanup(os.close, main)
+        os.write(main, typed_ahead)
         try:
-            proc = start(stdin=side, stdout=side, stderr=side, start_new_session=True)
+            proc = start(stdin=side, stdout=side, stderr=side, start_new_session=True,
+                         preexec_fn=take_terminal)
         finally:
             os.close(side)
         self.addCleanup(stop, proc)
+        return proc, main
 
+    def test_enter_ends_the_wait(self):
+        proc, main = self.start_at_terminal()
         screen = read_until(main, lambda data: OUTPUT in visible(data))
         self.assertEqual(visible(screen), OUTPUT)
         settle(proc)
@@ -177,27 +246,49 @@ class Terminal(unittest.TestCase):
         settle(proc)
 
         os.write(main, b"\r")  # the key Enter
-        self.assertEqual(proc.wait(TIMEOUT), 0)
+        self.assertEqual(ends(proc, "Enter was pressed"), 0)
+
+    def test_enter_typed_ahead_ends_the_wait(self):
+        if WINDOWS:
+            self.skipTest("Wine drops what was typed at a pseudo-terminal before the "
+                          "program started, where a Windows console keeps it")
+        proc, main = self.start_at_terminal(typed_ahead=b"\r")
+        read_until(main, lambda data: OUTPUT in visible(data))
+        self.assertEqual(ends(proc, "Enter had been typed before it started"), 0)
+
+    def test_ctrl_c_ends_the_wait(self):
+        proc, main = self.start_at_terminal()
+        read_until(main, lambda data: OUTPUT in visible(data))
+        settle(proc)
+        os.write(main, b"\x03")  # Ctrl+C
+        self.assertEqual(ends(proc, "Ctrl+C was pressed"), interrupted())
 
 
 class NothingElseCounts(unittest.TestCase):
     """The command line and the environment change nothing."""
 
+    ARGUMENTS = [
+        ("one empty", [""]),
+        ("many", [f"arg{n}" for n in range(500)]),
+        ("option-like", ["--help", "-h", "/?", "--version", "-", "--"]),
+        ("not UTF-8", [b"\xff\xfe\x80", b"caf\xe9"]),
+        ("spaces and quotes", ["a b", '"', "'", "\\"]),
+    ]
+
     def check(self, result):
         self.assertEqual(result.stdout, expected())
+        self.assertEqual(result.stderr, b"")
         self.assertEqual(result.returncode, 0)
 
     def test_arguments(self):
-        cases = [
-            ("one empty", [""]),
-            ("many", [f"arg{n}" for n in range(500)]),
-            ("option-like", ["--help", "-h", "/?", "--version", "-", "--"]),
-            ("not UTF-8", [b"\xff\xfe\x80", b"caf\xe9"]),
-            ("spaces and quotes", ["a b", '"', "'", "\\"]),
-        ]
-        for name, args in cases:
+        for name, args in self.ARGUMENTS:
             with self.subTest(name):
                 self.check(run(args))
+
+    def test_arguments_keep_the_wait(self):
+        for name, args in self.ARGUMENTS:
+            with self.subTest(name):
+                check_waits_for_one_character(self, start_piped(self, args))
 
     def test_environment(self):
         base = dict(os.environ)
