@@ -1,22 +1,120 @@
-# What `cmake --install` puts where, and the download that CPack makes of it.
+# What `cmake --install` puts where, and the downloads CPack makes of it.
+#
+# Three components: Runtime (the program, its README and, where libraries
+# are linked in, their notices), Archive (what only the tar.gz and zip hold)
+# and Debian (what only the .deb holds).  `cmake --install` installs
+# Runtime and Archive (Debian's are excluded from it);
+# packaging/cpack-options.cmake.in picks the components for each package.
 include(GNUInstallDirs)
+find_package(Python3 3.9 REQUIRED COMPONENTS Interpreter)
+
+# Directories are created with these modes whatever the umask, so that a
+# package's bytes do not depend on who builds it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME Runtime)
 
 if(WIN32)
-  # The Windows download is a zip: the exe and the README at its top.
-  install(TARGETS deret RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
-  set(CPACK_GENERATOR ZIP)
+  set(bin_dir .)
+  set(doc_dir .)
 else()
-  # The Linux download is a tar.gz with the usual tree below one top folder.
+  set(bin_dir "${CMAKE_INSTALL_BINDIR}")
+  set(doc_dir "${CMAKE_INSTALL_DOCDIR}")
+endif()
+install(TARGETS deret RUNTIME DESTINATION "${bin_dir}" COMPONENT Runtime)
+install(FILES README.md DESTINATION "${doc_dir}" COMPONENT Runtime)
+
+if(DERET_STATIC_RUNTIME)
+  # The libraries linked into the program, read from the linker's map and
+  # looked up in the Debian packages they came from: NOTICES.txt for people
+  # (CR LF for Windows), libraries.json for the release's SBOM, and the
+  # .deb's copyright file.
+  find_program(DERET_DPKG_QUERY dpkg-query)
+  if(NOT DERET_DPKG_QUERY)
+    message(FATAL_ERROR "The downloads name each library linked into deret by its Debian "
+      "package, which needs dpkg-query; elsewhere configure with -DDERET_STATIC_RUNTIME=OFF")
+  endif()
+  set(notices_options)
+  set(notices_outputs NOTICES.txt libraries.json)
+  if(WIN32)
+    list(APPEND notices_options --crlf)
+  else()
+    list(APPEND notices_options --copyright debian/copyright)
+    list(APPEND notices_outputs debian/copyright)
+  endif()
+  list(TRANSFORM notices_outputs PREPEND "${PROJECT_BINARY_DIR}/")
+  string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" notices_target)
+  string(TIMESTAMP year "%Y" UTC)  # from SOURCE_DATE_EPOCH where it is set
+  add_custom_command(OUTPUT ${notices_outputs}
+    COMMAND "${CMAKE_COMMAND}" -E make_directory debian
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/packaging/notices.py"
+      --map "${DERET_LINK_MAP}" --version "${PROJECT_VERSION}" --target "${notices_target}" --year "${year}"
+      --notices NOTICES.txt --json libraries.json ${notices_options}
+    DEPENDS deret "${PROJECT_SOURCE_DIR}/packaging/notices.py"
+    WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
+    COMMENT "Listing the libraries linked into deret and their licences"
+    VERBATIM)
+  add_custom_target(notices ALL DEPENDS ${notices_outputs})
+  install(FILES "${PROJECT_BINARY_DIR}/NOTICES.txt" DESTINATION "${doc_dir}" COMPONENT Runtime)
+endif()
+
+if(WIN32)
+  # The Windows download is a zip: the exe, the README and the notices at
+  # its top.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win32)
+else()
+  # The Linux download is a tar.gz with the usual tree below one top
+  # folder, and a .deb; only the .deb's man page is compressed.
   configure_file(man/deret.1.in man/deret.1 @ONLY)
-  install(TARGETS deret RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-  install(FILES "${PROJECT_BINARY_DIR}/man/deret.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-  install(FILES README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
-  set(CPACK_GENERATOR TGZ)
+  install(FILES "${PROJECT_BINARY_DIR}/man/deret.1"
+    DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Archive)
+  add_custom_command(OUTPUT debian/deret.1.gz debian/changelog.gz
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/packaging/gzip_n.py"
+      man/deret.1 debian/deret.1.gz
+      "${PROJECT_SOURCE_DIR}/packaging/changelog" debian/changelog.gz
+    DEPENDS "${PROJECT_BINARY_DIR}/man/deret.1" "${PROJECT_SOURCE_DIR}/packaging/changelog"
+      "${PROJECT_SOURCE_DIR}/packaging/gzip_n.py"
+    WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
+    VERBATIM)
+  add_custom_target(debian-docs ALL
+    DEPENDS "${PROJECT_BINARY_DIR}/debian/deret.1.gz" "${PROJECT_BINARY_DIR}/debian/changelog.gz")
+  install(FILES "${PROJECT_BINARY_DIR}/debian/deret.1.gz"
+    DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Debian EXCLUDE_FROM_ALL)
+  install(FILES "${PROJECT_BINARY_DIR}/debian/changelog.gz"
+    DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Debian EXCLUDE_FROM_ALL)
+  if(DERET_STATIC_RUNTIME)
+    install(FILES "${PROJECT_BINARY_DIR}/debian/copyright"
+      DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Debian EXCLUDE_FROM_ALL)
+  endif()
+  install(FILES packaging/lintian-overrides RENAME deret
+    DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides" COMPONENT Debian EXCLUDE_FROM_ALL)
+  set(CPACK_GENERATOR TGZ DEB)
   string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_SYSTEM_NAME)
 endif()
 
 set(CPACK_PACKAGE_NAME deret)
 set(CPACK_PACKAGE_VENDOR deret)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CONTACT "deret developers <deret@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "running sums of 0 to 9, computed by two kinds of loop")
+# The long description: CPack indents its lines, but does not wrap them.
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "deret is a small console program with Indonesian texts. It prints a title"
+  "and a rule, then the running sums of the integers 0 to 9 twice: once as"
+  "computed by a loop tested after its body, once by a counted loop. Then it"
+  "waits for one character on standard input (at a terminal: until Enter is"
+  "pressed) and exits with status 0. It takes no options and reads no files.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The .deb is for the processor built for, not the one building it.
+set(deb_architectures x86_64 amd64 aarch64 arm64 i686 i386)
+list(FIND deb_architectures "${CMAKE_SYSTEM_PROCESSOR}" at)
+if(at GREATER_EQUAL 0)
+  math(EXPR at "${at} + 1")
+  list(GET deb_architectures ${at} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+endif()
+configure_file(packaging/cpack-options.cmake.in cpack-options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/cpack-options.cmake")
 include(CPack)

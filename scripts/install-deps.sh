@@ -24,6 +24,7 @@ for group in "$@"; do
       need python3 command -v python3
       need gcc command -v gcc
       need man-db command -v man
+      need lintian command -v lintian
       ;;
     win32)
       need g++-mingw-w64-i686 command -v i686-w64-mingw32-g++

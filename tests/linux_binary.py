@@ -60,18 +60,24 @@ def read_elf(data):
     return dict(type=elf_type, machine=machine, segments=segments, dynamic=dynamic, sections=sections)
 
 
+def enter_namespace():
+    """Makes this (child) process root inside a user namespace of its own,
+    where it is mapped to the user it was."""
+    uid, gid = os.geteuid(), os.getegid()
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(0x10000000) != 0:  # CLONE_NEWUSER
+        raise OSError(ctypes.get_errno(), "unshare(CLONE_NEWUSER)")
+    for name, text in (("setgroups", "deny"), ("uid_map", f"0 {uid} 1"),
+                       ("gid_map", f"0 {gid} 1")):
+        with open(f"/proc/self/{name}", "w") as file:
+            file.write(text)
+
+
 def enter_root(root):
     """Makes root the root directory of this (child) process: chroot as root;
     unprivileged, inside a user namespace of its own first."""
     if os.geteuid() != 0:
-        uid, gid = os.geteuid(), os.getegid()
-        libc = ctypes.CDLL(None, use_errno=True)
-        if libc.unshare(0x10000000) != 0:  # CLONE_NEWUSER
-            raise OSError(ctypes.get_errno(), "unshare(CLONE_NEWUSER)")
-        for name, text in (("setgroups", "deny"), ("uid_map", f"0 {uid} 1"),
-                           ("gid_map", f"0 {gid} 1")):
-            with open(f"/proc/self/{name}", "w") as file:
-                file.write(text)
+        enter_namespace()
     os.chroot(root)
     os.chdir("/")
 
@@ -162,7 +168,8 @@ class InstalledTree(unittest.TestCase):
     def test_files(self):
         found = sorted(os.path.relpath(os.path.join(top, name), INSTALLED)
                        for top, _, names in os.walk(INSTALLED) for name in names)
-        self.assertEqual(found, ["bin/deret", "share/doc/deret/README.md",
+        self.assertEqual(found, ["bin/deret", "share/doc/deret/NOTICES.txt",
+                                 "share/doc/deret/README.md",
                                  "share/man/man1/deret.1"])
         self.assertTrue(os.access(os.path.join(INSTALLED, "bin", "deret"), os.X_OK))
 

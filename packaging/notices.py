@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""Writes what a download must say of the libraries linked into deret.
+
+    python3 notices.py --map MAP --version V --target T --year Y [--crlf]
+                       --notices TXT --json JSON [--copyright FILE]
+
+MAP is the linker's map of the program.  Every object file and archive
+member that it shows going into the program, other than the program's own
+objects, is looked up with dpkg-query: the Debian package that holds it, that
+package's exact version, and its source package.  LIBRARIES says, for each
+kind of package, which library it is and under what licence; a linked file
+from any other package is an error, so that a new library cannot slip into a
+download unannounced.
+
+TXT is the notices file for people: each library, its version, licence and
+source, then the full texts (the package's own copyright file, and the
+licence it names), with CR LF line ends under --crlf, for Windows.  JSON is
+the same facts for the release's SBOM.  FILE, for the .deb, is Debian's
+machine-readable copyright file, with a stanza for each library.
+"""
+
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+
+# Debian binary package (a pattern) -> the library it gives a program.
+LIBRARIES = [
+    (r"libc6-dev(-\w+-cross)?", dict(
+        name="GNU C Library (glibc)", licence="LGPL-2.1-or-later", debian_licence="LGPL-2.1+",
+        originator="GNU Project", copyright="Free Software Foundation, Inc. and others")),
+    (r"libstdc\+\+-\d+-dev(-\w+-cross)?|g\+\+-mingw-w64-[\w-]+", dict(
+        name="GNU C++ Library (libstdc++)",
+        licence="GPL-3.0-or-later WITH GCC-exception-3.1",
+        debian_licence="GPL-3+ with GCC-exception-3.1 exception",
+        originator="GNU Project", copyright="Free Software Foundation, Inc.")),
+    (r"libgcc-\d+-dev(-\w+-cross)?|gcc-mingw-w64-[\w-]+", dict(
+        name="GCC low-level runtime library (libgcc)",
+        licence="GPL-3.0-or-later WITH GCC-exception-3.1",
+        debian_licence="GPL-3+ with GCC-exception-3.1 exception",
+        originator="GNU Project", copyright="Free Software Foundation, Inc.")),
+    (r"mingw-w64-[\w-]+-dev", dict(
+        name="mingw-w64 runtime", licence="ZPL-2.1", debian_licence="ZPL-2.1",
+        originator="mingw-w64 project", copyright="the mingw-w64 project and others",
+        comment="Mostly under ZPL-2.1; some parts are in the public domain or under other "
+                "permissive licences, each given in its copyright notice.")),
+]
+
+# The licence texts, of those the libraries name, that Debian keeps apart
+# from the packages' copyright files.
+COMMON_LICENCES = {"LGPL-2.1-or-later": "LGPL-2.1",
+                   "GPL-3.0-or-later WITH GCC-exception-3.1": "GPL-3"}
+COMMON_LICENCES_DIR = "/usr/share/common-licenses"
+
+OWN_LICENCE = ("deret's owner has not chosen a licence for deret's own code yet, "
+               "so none is granted for it.")
+
+
+def linked_files(map_text):
+    """The files that the map shows going into the program: archive
+    members pulled in, and object files loaded, as real paths."""
+    files = set()
+    members = re.search(r"^Archive member included.*?$(.*?)^(?:Discarded input sections|"
+                        r"Allocating common symbols|Memory Configuration)$",
+                        map_text, re.S | re.M)
+    for archive in re.findall(r"^(/\S+?\.a)\(", members.group(1) if members else "", re.M):
+        files.add(os.path.realpath(archive))
+    for path in re.findall(r"^LOAD (/\S+\.o(?:bj)?)$", map_text, re.M):
+        files.add(os.path.realpath(path))
+    return files
+
+
+def dpkg(*args):
+    return subprocess.run(["dpkg-query", *args], check=True, capture_output=True,
+                          text=True, env=dict(os.environ, LC_ALL="C")).stdout
+
+
+def owner(path):
+    """The Debian package that holds path, found as dpkg knows it, which,
+    with a merged /usr, may be by way of /lib."""
+    for candidate in (path, re.sub(r"^/usr/lib/", "/lib/", path)):
+        result = subprocess.run(["dpkg-query", "-S", candidate], capture_output=True,
+                                text=True, env=dict(os.environ, LC_ALL="C"))
+        if result.returncode == 0:
+            return result.stdout.split(":")[0].strip()
+    raise SystemExit(f"notices.py: no Debian package holds {path}, which is linked in")
+
+
+def libraries(files):
+    """The libraries that files come from, one for each Debian package."""
+    by_package = {}
+    for path in sorted(files):
+        by_package.setdefault(owner(path), []).append(os.path.basename(path))
+    found = []
+    for package, names in sorted(by_package.items()):
+        kind = next((info for pattern, info in LIBRARIES if re.fullmatch(pattern, package)), None)
+        if kind is None:
+            raise SystemExit(f"notices.py: {package} is linked in ({', '.join(names)}), "
+                             "but LIBRARIES does not say which library it is")
+        fields = dpkg("-W", "-f", "${Version}\\n${Architecture}\\n${source:Package}\\n"
+                      "${source:Version}\\n", package).splitlines()
+        found.append(dict(kind, package=package, version=fields[0], architecture=fields[1],
+                          source=fields[2], source_version=fields[3],
+                          files=sorted(set(names))))
+    return found
+
+
+def texts(libs):
+    """(title, text) of every text that must go with the program, once each:
+    several libraries may share a copyright file or a licence."""
+    wanted = {}  # real path -> (what it is, the libraries it is for)
+    for lib in libs:
+        paths = [(f"/usr/share/doc/{lib['package']}/copyright",
+                  f"Copyright notice, as Debian's package {lib['package']} gives it")]
+        common = COMMON_LICENCES.get(lib["licence"])
+        if common:
+            paths.append((os.path.join(COMMON_LICENCES_DIR, common), f"The licence {common}"))
+        for path, what in paths:
+            wanted.setdefault(os.path.realpath(path), (what, []))[1].append(lib["name"])
+    out = []
+    for path, (what, names) in wanted.items():
+        with open(path, encoding="utf-8") as file:
+            out.append((f"{what}, for: {'; '.join(names)}", file.read()))
+    return out
+
+
+def notices(libs, version, target):
+    lines = [f"deret {version} ({target}): notices of the libraries it contains", "",
+             OWN_LICENCE, "",
+             "The program deret is linked statically: besides deret's own code it contains",
+             "the libraries below, as Debian 12's packages give them.  Their licences let",
+             "you use and pass on the program; the texts they ask to travel with it",
+             "follow the list.", ""]
+    for n, lib in enumerate(libs, 1):
+        lines += [f"{n}. {lib['name']}, version {lib['version']}",
+                  f"   Debian package: {lib['package']} {lib['version']} ({lib['architecture']}),",
+                  f"   built from Debian's source package {lib['source']} {lib['source_version']}",
+                  f"   Licence: {lib['licence']}",
+                  f"   Linked from: {', '.join(lib['files'])}"]
+        if lib.get("comment"):
+            lines.append(f"   {lib['comment']}")
+        if lib["licence"].startswith("LGPL"):
+            lines += [f"   Corresponding source: Debian's source package {lib['source']},",
+                      f"   version {lib['source_version']} (apt-get source "
+                      f"{lib['source']}={lib['source_version']}).",
+                      "   You may relink deret with another build of this library: the",
+                      f"   source of deret, deret-{version}.tar.gz, comes with each release.",
+                      "   Build it as its README says, with the other library's static",
+                      "   archive (libc.a) where the compiler looks for it, for example",
+                      "   with CMAKE_EXE_LINKER_FLAGS=-L<folder> or a compiler --sysroot."]
+        lines.append("")
+    for title, text in texts(libs):
+        rule = "=" * 78
+        lines += [rule, title, rule, "", text.rstrip("\n"), ""]
+    return "\n".join(lines) + "\n"
+
+
+def copyright_file(libs, year):
+    """Debian's machine-readable copyright file for the .deb."""
+    out = ["Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+           "Upstream-Name: deret",
+           "Comment: /usr/bin/deret is linked statically: besides deret's own code it",
+           " contains the libraries of the stanzas below, each named by the files",
+           " that went into it and the Debian package they came from.  The full",
+           " texts of their licences and notices are in",
+           " /usr/share/doc/deret/NOTICES.txt.",
+           "",
+           "Files: *",
+           f"Copyright: {year} the deret developers",
+           "License: none-granted",
+           ""]
+    for lib in libs:
+        out += [f"Files: {' '.join(lib['files'])}",
+                f"Copyright: {lib['copyright']}",
+                f"License: {lib['debian_licence']}",
+                f"Comment: {lib['name']}, linked into /usr/bin/deret from the Debian",
+                f" package {lib['package']} {lib['version']}, built from the source package",
+                f" {lib['source']} {lib['source_version']}.",
+                ""]
+    out += ["License: none-granted",
+            f" {OWN_LICENCE}", ""]
+    done = set()
+    for lib in libs:
+        if lib["debian_licence"] in done:
+            continue
+        done.add(lib["debian_licence"])
+        common = COMMON_LICENCES.get(lib["licence"])
+        out.append(f"License: {lib['debian_licence']}")
+        if common:
+            out.append(f" On Debian systems, the full text of the licence is in")
+            out.append(f" {COMMON_LICENCES_DIR}/{common}.")
+        if "GCC-exception" in lib["licence"]:
+            out.append(" The GCC Runtime Library Exception, version 3.1, is given in full in")
+            out.append(" /usr/share/doc/deret/NOTICES.txt.")
+        if not common and "GCC-exception" not in lib["licence"]:
+            out.append(" Its full text is in /usr/share/doc/deret/NOTICES.txt.")
+        out.append("")
+    return "\n".join(out[:-1]) + "\n"
+
+
+def write(path, text, crlf=False):
+    with open(path, "w", encoding="utf-8", newline="\r\n" if crlf else "\n") as file:
+        file.write(text)
+
+
+def main():
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("--map", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--target", required=True)
+    parser.add_argument("--year", required=True)
+    parser.add_argument("--crlf", action="store_true")
+    parser.add_argument("--notices", required=True)
+    parser.add_argument("--json", required=True)
+    parser.add_argument("--copyright")
+    args = parser.parse_args()
+    with open(args.map, encoding="utf-8", errors="replace") as file:
+        libs = libraries(linked_files(file.read()))
+    if not libs:
+        sys.exit(f"notices.py: {args.map} shows no library linked in")
+    write(args.notices, notices(libs, args.version, args.target), crlf=args.crlf)
+    write(args.json, json.dumps(libs, indent=2, sort_keys=True) + "\n")
+    if args.copyright:
+        write(args.copyright, copyright_file(libs, args.year))
+
+
+if __name__ == "__main__":
+    main()
