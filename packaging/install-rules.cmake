@@ -43,7 +43,10 @@ if(DERET_STATIC_RUNTIME)
     list(APPEND notices_outputs debian/copyright)
   endif()
   list(TRANSFORM notices_outputs PREPEND "${PROJECT_BINARY_DIR}/")
-  string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" notices_target)
+  string(TOLOWER "linux-${CMAKE_SYSTEM_PROCESSOR}" notices_target)
+  if(WIN32)
+    set(notices_target win32)
+  endif()
   string(TIMESTAMP year "%Y" UTC)  # from SOURCE_DATE_EPOCH where it is set
   add_custom_command(OUTPUT ${notices_outputs}
     COMMAND "${CMAKE_COMMAND}" -E make_directory debian

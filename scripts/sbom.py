@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Writes the release's software bill of materials, an SPDX 2.3 JSON document.
+
+    python3 sbom.py VERSION DIST SOURCE [DOWNLOAD PROGRAM LIBRARIES]...
+
+DIST holds the downloads.  SOURCE is the source archive's file name; each
+DOWNLOAD is a download's file name, PROGRAM the path of the program inside
+it, and LIBRARIES the libraries.json of the build it came from (written by
+packaging/notices.py).  The document has a package for each download, for
+each distinct program file in them, and for each library linked statically
+into a program, tied by DESCRIBES, CONTAINS, STATIC_LINK and GENERATED_FROM.
+Its creation time is SOURCE_DATE_EPOCH, and its namespace is made from the
+downloads' checksums, so that the same release gives the same bytes.  The
+document goes to standard output.
+"""
+
+import hashlib
+import io
+import json
+import os
+import sys
+import tarfile
+import time
+import uuid
+import zipfile
+from urllib.parse import quote
+
+NONE = "NOASSERTION"
+OWN_LICENCE = ("deret's owner has not chosen a licence for deret's own code yet, "
+               "so none is granted for it.")
+
+
+def sha256(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+def ar_member(data, wanted):
+    """The contents of the member wanted of an ar archive (a .deb)."""
+    at = 8
+    while at < len(data):
+        name = data[at:at + 16].decode().strip().rstrip("/")
+        size = int(data[at + 48:at + 58])
+        if name == wanted or (wanted.endswith("*") and name.startswith(wanted[:-1])):
+            return data[at + 60:at + 60 + size]
+        at += 60 + size + size % 2
+    raise KeyError(wanted)
+
+
+def program_bytes(path, program):
+    """The bytes of the file program inside the download at path."""
+    with open(path, "rb") as file:
+        data = file.read()
+    if path.endswith(".zip"):
+        with zipfile.ZipFile(io.BytesIO(data)) as archive:
+            return archive.read(program)
+    if path.endswith(".deb"):
+        data = ar_member(data, "data.tar*")
+        program = "./" + program
+    with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+        return archive.extractfile(program).read()
+
+
+def package(spdx_id, name, version, **fields):
+    return dict({"SPDXID": spdx_id, "name": name, "versionInfo": version,
+                 "downloadLocation": NONE, "filesAnalyzed": False,
+                 "licenseConcluded": NONE, "licenseDeclared": NONE,
+                 "copyrightText": NONE}, **fields)
+
+
+def purl(lib, distro):
+    arch = lib["architecture"]
+    return (f"pkg:deb/debian/{lib['package']}@{quote(lib['version'], safe='')}"
+            f"?arch={arch}&distro={distro}")
+
+
+def sbom(version, dist, source, downloads):
+    epoch = int(os.environ["SOURCE_DATE_EPOCH"])
+    packages, relations, checksums = [], [], {}
+    supplier = "Organization: deret developers"
+
+    def relate(a, kind, b):
+        relations.append({"spdxElementId": a, "relationshipType": kind, "relatedSpdxElement": b})
+
+    def download(name, purpose):
+        with open(os.path.join(dist, name), "rb") as file:
+            digest = sha256(file.read())
+        checksums[name] = digest
+        spdx_id = f"SPDXRef-Download-{len(checksums)}"
+        packages.append(package(spdx_id, name, version, packageFileName=name, supplier=supplier,
+                                checksums=[{"algorithm": "SHA256", "checksumValue": digest}],
+                                primaryPackagePurpose=purpose,
+                                licenseComments=OWN_LICENCE))
+        relate("SPDXRef-DOCUMENT", "DESCRIBES", spdx_id)
+        return spdx_id
+
+    source_id = download(source, "SOURCE")
+    programs, libraries = {}, {}
+    for name, program, libs_json in downloads:
+        download_id = download(name, "INSTALL" if name.endswith(".deb") else "ARCHIVE")
+        digest = sha256(program_bytes(os.path.join(dist, name), program))
+        if digest not in programs:
+            programs[digest] = f"SPDXRef-Program-{len(programs) + 1}"
+            packages.append(package(programs[digest], "deret", version, supplier=supplier,
+                                    packageFileName=program, primaryPackagePurpose="APPLICATION",
+                                    checksums=[{"algorithm": "SHA256",
+                                                "checksumValue": digest}],
+                                    licenseComments=OWN_LICENCE))
+            relate(programs[digest], "GENERATED_FROM", source_id)
+            with open(libs_json) as file:
+                for lib in json.load(file):
+                    key = (lib["package"], lib["version"], lib["architecture"])
+                    if key not in libraries:
+                        libraries[key] = f"SPDXRef-Library-{len(libraries) + 1}"
+                        packages.append(package(
+                            libraries[key], lib["name"], lib["version"],
+                            supplier="Organization: Debian", originator=f"Organization: "
+                            f"{lib['originator']}", licenseConcluded=lib["licence"],
+                            licenseDeclared=lib["licence"],
+                            sourceInfo=f"Debian package {lib['package']} ({lib['architecture']}),"
+                                       f" built from the source package {lib['source']} "
+                                       f"{lib['source_version']}",
+                            externalRefs=[{"referenceCategory": "PACKAGE-MANAGER",
+                                           "referenceType": "purl",
+                                           "referenceLocator": purl(lib, "debian-12")}],
+                            **({"licenseComments": lib["comment"]} if lib.get("comment")
+                               else {})))
+                    relate(programs[digest], "STATIC_LINK", libraries[key])
+        relate(download_id, "CONTAINS", programs[digest])
+
+    namespace = uuid.uuid5(uuid.NAMESPACE_URL, json.dumps(sorted(checksums.items())))
+    return {
+        "spdxVersion": "SPDX-2.3",
+        "dataLicense": "CC0-1.0",
+        "SPDXID": "SPDXRef-DOCUMENT",
+        "name": f"deret-{version}",
+        "documentNamespace": f"https://spdx.org/spdxdocs/deret-{version}-{namespace}",
+        "creationInfo": {
+            "created": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(epoch)),
+            "creators": [f"Tool: deret-sbom-{version}", supplier],
+        },
+        "packages": packages,
+        "relationships": relations,
+    }
+
+
+def main():
+    args = sys.argv[1:]
+    if len(args) < 3 or (len(args) - 3) % 3:
+        sys.exit(__doc__)
+    version, dist, source = args[:3]
+    downloads = [tuple(args[at:at + 3]) for at in range(3, len(args), 3)]
+    json.dump(sbom(version, dist, source, downloads), sys.stdout, indent=2)
+    sys.stdout.write("\n")
+
+
+if __name__ == "__main__":
+    main()

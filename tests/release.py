@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Checks a release folder as a careful person would, before it is published.
+
+    python3 release.py DIST VERSION [unittest arguments]
+
+DIST must hold exactly the downloads, the source archive, the SBOM and
+SHA256SUMS; the sums and every checksum in the SBOM must match the files
+they name; the SBOM must have what SPDX 2.3 requires; and each download must
+carry its notices beside its README.
+"""
+
+import hashlib
+import io
+import json
+import os
+import re
+import subprocess
+import sys
+import tarfile
+import time
+import unittest
+import zipfile
+
+DIST = VERSION = None  # from the command line
+TIMEOUT = 120  # seconds
+
+
+def files():
+    v = VERSION
+    return sorted([f"deret-{v}-linux-x86_64.tar.gz", f"deret-{v}-linux-aarch64.tar.gz",
+                   f"deret-{v}-win32.zip", f"deret_{v}_amd64.deb", f"deret_{v}_arm64.deb",
+                   f"deret-{v}.tar.gz", f"deret-{v}.spdx.json", "SHA256SUMS"])
+
+
+def read(name):
+    with open(os.path.join(DIST, name), "rb") as file:
+        return file.read()
+
+
+def members(name):
+    """{path: bytes} of the files in a download, read with the tools a
+    person would use: tar, unzip's library, dpkg-deb."""
+    path = os.path.join(DIST, name)
+    if name.endswith(".zip"):
+        with zipfile.ZipFile(path) as archive:
+            return {info.filename: archive.read(info) for info in archive.infolist()
+                    if not info.is_dir()}
+    if name.endswith(".deb"):
+        data = subprocess.run(["dpkg-deb", "--fsys-tarfile", path], check=True,
+                              capture_output=True, timeout=TIMEOUT).stdout
+        archive = tarfile.open(fileobj=io.BytesIO(data))
+    else:
+        archive = tarfile.open(path)
+    with archive:
+        return {m.name.removeprefix("./"): archive.extractfile(m).read()
+                for m in archive.getmembers() if m.isfile()}
+
+
+def sha256(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+class Folder(unittest.TestCase):
+    def test_exactly_the_release_files(self):
+        self.assertEqual(sorted(os.listdir(DIST)), files())
+
+    def test_sums_cover_every_other_file_and_match(self):
+        lines = read("SHA256SUMS").decode().splitlines()
+        named = sorted(line.split("  ", 1)[1] for line in lines)
+        self.assertEqual(named, [name for name in files() if name != "SHA256SUMS"])
+        result = subprocess.run(["sha256sum", "-c", "--strict", "SHA256SUMS"], cwd=DIST,
+                                capture_output=True, text=True, timeout=TIMEOUT)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_source_archive(self):
+        with tarfile.open(os.path.join(DIST, f"deret-{VERSION}.tar.gz")) as archive:
+            names = archive.getnames()
+        self.assertTrue(all(n.startswith(f"deret-{VERSION}/") for n in names), names[:5])
+        for wanted in ("CMakeLists.txt", "src/main.cpp", "scripts/release.sh"):
+            self.assertIn(f"deret-{VERSION}/{wanted}", names)
+
+    def test_notices_beside_each_readme(self):
+        cases = [(f"deret-{VERSION}-linux-x86_64.tar.gz", "\n"),
+                 (f"deret-{VERSION}-linux-aarch64.tar.gz", "\n"),
+                 (f"deret_{VERSION}_amd64.deb", "\n"), (f"deret_{VERSION}_arm64.deb", "\n"),
+                 (f"deret-{VERSION}-win32.zip", "\r\n")]
+        for name, line_end in cases:
+            with self.subTest(name):
+                found = members(name)
+                readme = next(path for path in found if path.endswith("/README.md"))
+                notices = found[readme.replace("README.md", "NOTICES.txt")].decode()
+                self.assertIn("GNU C++ Library (libstdc++), version", notices)
+                self.assertIn("GCC RUNTIME LIBRARY EXCEPTION", notices)
+                self.assertIn("so none is granted for it", notices)
+                if line_end == "\r\n":
+                    self.assertNotIn("\n", notices.replace("\r\n", ""), "a line end is not CR LF")
+                    self.assertIn("mingw-w64 runtime, version", notices)
+                    self.assertIn("License: ZPL-2.1", notices)
+                else:
+                    self.assertNotIn("\r", notices)
+                    self.assertIn("GNU C Library (glibc), version", notices)
+                    self.assertIn("GNU LESSER GENERAL PUBLIC LICENSE", notices)
+                    self.assertIn("Corresponding source: Debian's source package", notices)
+
+
+class Sbom(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.doc = json.loads(read(f"deret-{VERSION}.spdx.json"))
+        cls.by_id = {p["SPDXID"]: p for p in cls.doc["packages"]}
+
+    def related(self, kind, source=None):
+        return [(r["spdxElementId"], r["relatedSpdxElement"]) for r in self.doc["relationships"]
+                if r["relationshipType"] == kind
+                and (source is None or r["spdxElementId"] == source)]
+
+    def test_document_fields(self):
+        doc = self.doc
+        self.assertEqual(doc["spdxVersion"], "SPDX-2.3")
+        self.assertEqual(doc["dataLicense"], "CC0-1.0")
+        self.assertEqual(doc["SPDXID"], "SPDXRef-DOCUMENT")
+        self.assertEqual(doc["name"], f"deret-{VERSION}")
+        self.assertRegex(doc["documentNamespace"], r"^https?://[^#]+$")
+        created = doc["creationInfo"]["created"]
+        self.assertRegex(created, r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
+        epoch = os.environ.get("SOURCE_DATE_EPOCH")
+        if epoch:
+            self.assertEqual(created, time.strftime("%Y-%m-%dT%H:%M:%SZ",
+                                                    time.gmtime(int(epoch))))
+        creators = doc["creationInfo"]["creators"]
+        self.assertTrue(creators and all(re.match(r"(Tool|Organization|Person): \S", c)
+                                         for c in creators), creators)
+
+    def test_package_fields(self):
+        for p in self.doc["packages"]:
+            with self.subTest(p.get("SPDXID")):
+                self.assertRegex(p["SPDXID"], r"^SPDXRef-[A-Za-z0-9.-]+$")
+                self.assertTrue(p["name"])
+                self.assertIn("downloadLocation", p)
+                # not analysed file by file, so no verification code is due
+                self.assertIs(p["filesAnalyzed"], False)
+                for field in ("licenseConcluded", "licenseDeclared", "copyrightText"):
+                    self.assertIn(field, p)
+        self.assertEqual(len(self.by_id), len(self.doc["packages"]), "an SPDXID twice")
+
+    def test_relationships_name_packages(self):
+        for r in self.doc["relationships"]:
+            for end in (r["spdxElementId"], r["relatedSpdxElement"]):
+                self.assertTrue(end == "SPDXRef-DOCUMENT" or end in self.by_id, end)
+
+    def test_every_download_described_with_its_checksum(self):
+        described = {self.by_id[b]["packageFileName"]: self.by_id[b]
+                     for _, b in self.related("DESCRIBES", "SPDXRef-DOCUMENT")}
+        expected = [name for name in files() if not name.endswith((".spdx.json", "SUMS"))]
+        self.assertEqual(sorted(described), expected)
+        for name, p in described.items():
+            with self.subTest(name):
+                self.assertEqual(p["checksums"], [{"algorithm": "SHA256",
+                                                   "checksumValue": sha256(read(name))}])
+
+    def test_each_program_checksum_and_libraries(self):
+        downloads = [b for _, b in self.related("DESCRIBES")]
+        for download in downloads:
+            name = self.by_id[download]["packageFileName"]
+            if name == f"deret-{VERSION}.tar.gz":
+                continue
+            with self.subTest(name):
+                programs = [b for _, b in self.related("CONTAINS", download)]
+                self.assertEqual(len(programs), 1)
+                program = self.by_id[programs[0]]
+                inside = members(name)[program["packageFileName"]]
+                self.assertEqual(program["checksums"][0]["checksumValue"], sha256(inside))
+                libraries = [self.by_id[b] for _, b in self.related("STATIC_LINK", programs[0])]
+                names = sorted(lib["name"] for lib in libraries)
+                c_library = "mingw-w64 runtime" if name.endswith(".zip") \
+                    else "GNU C Library (glibc)"
+                self.assertEqual(names, sorted([c_library, "GNU C++ Library (libstdc++)",
+                                                "GCC low-level runtime library (libgcc)"]))
+                for lib in libraries:
+                    self.assertRegex(lib["versionInfo"], r"^\d")
+                    self.assertEqual(lib["supplier"], "Organization: Debian")
+                    self.assertNotEqual(lib["licenseDeclared"], "NOASSERTION")
+                    self.assertRegex(lib["externalRefs"][0]["referenceLocator"],
+                                     r"^pkg:deb/debian/")
+
+
+def main():
+    global DIST, VERSION
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    DIST, VERSION = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
