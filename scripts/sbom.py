@@ -7,7 +7,7 @@ DIST holds the downloads.  SOURCE is the source archive's file name; each
 DOWNLOAD is a download's file name, PROGRAM the path of the program inside
 it, and LIBRARIES the libraries.json of the build it came from (written by
 packaging/notices.py).  The document has a package for each download, for
-each distinct program file in them, and for each library linked statically
+the program file in each, and for each library linked statically
 into a program, tied by DESCRIBES, CONTAINS, STATIC_LINK and GENERATED_FROM.
 Its creation time is SOURCE_DATE_EPOCH, and its namespace is made from the
 downloads' checksums, so that the same release gives the same bytes.  The
@@ -73,6 +73,19 @@ def purl(lib, distro):
             f"?arch={arch}&distro={distro}")
 
 
+def library(spdx_id, lib):
+    """The package of a library as Debian built it, from libraries.json."""
+    fields = dict(supplier="Organization: Debian", originator=f"Organization: {lib['originator']}",
+                  licenseConcluded=lib["licence"], licenseDeclared=lib["licence"],
+                  sourceInfo=f"Debian package {lib['package']} ({lib['architecture']}), built "
+                             f"from the source package {lib['source']} {lib['source_version']}",
+                  externalRefs=[{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
+                                 "referenceLocator": purl(lib, "debian-12")}])
+    if lib.get("comment"):
+        fields["licenseComments"] = lib["comment"]
+    return package(spdx_id, lib["name"], lib["version"], **fields)
+
+
 def sbom(version, dist, source, downloads):
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
     packages, relations, checksums = [], [], {}
@@ -94,38 +107,24 @@ def sbom(version, dist, source, downloads):
         return spdx_id
 
     source_id = download(source, "SOURCE")
-    programs, libraries = {}, {}
-    for name, program, libs_json in downloads:
+    libraries = {}
+    for n, (name, program, libs_json) in enumerate(downloads, 1):
         download_id = download(name, "INSTALL" if name.endswith(".deb") else "ARCHIVE")
         digest = sha256(program_bytes(os.path.join(dist, name), program))
-        if digest not in programs:
-            programs[digest] = f"SPDXRef-Program-{len(programs) + 1}"
-            packages.append(package(programs[digest], "deret", version, supplier=supplier,
-                                    packageFileName=program, primaryPackagePurpose="APPLICATION",
-                                    checksums=[{"algorithm": "SHA256",
-                                                "checksumValue": digest}],
-                                    licenseComments=OWN_LICENCE))
-            relate(programs[digest], "GENERATED_FROM", source_id)
-            with open(libs_json) as file:
-                for lib in json.load(file):
-                    key = (lib["package"], lib["version"], lib["architecture"])
-                    if key not in libraries:
-                        libraries[key] = f"SPDXRef-Library-{len(libraries) + 1}"
-                        packages.append(package(
-                            libraries[key], lib["name"], lib["version"],
-                            supplier="Organization: Debian", originator=f"Organization: "
-                            f"{lib['originator']}", licenseConcluded=lib["licence"],
-                            licenseDeclared=lib["licence"],
-                            sourceInfo=f"Debian package {lib['package']} ({lib['architecture']}),"
-                                       f" built from the source package {lib['source']} "
-                                       f"{lib['source_version']}",
-                            externalRefs=[{"referenceCategory": "PACKAGE-MANAGER",
-                                           "referenceType": "purl",
-                                           "referenceLocator": purl(lib, "debian-12")}],
-                            **({"licenseComments": lib["comment"]} if lib.get("comment")
-                               else {})))
-                    relate(programs[digest], "STATIC_LINK", libraries[key])
-        relate(download_id, "CONTAINS", programs[digest])
+        program_id = f"SPDXRef-Program-{n}"
+        packages.append(package(program_id, "deret", version, supplier=supplier,
+                                packageFileName=program, primaryPackagePurpose="APPLICATION",
+                                checksums=[{"algorithm": "SHA256", "checksumValue": digest}],
+                                licenseComments=OWN_LICENCE))
+        relate(download_id, "CONTAINS", program_id)
+        relate(program_id, "GENERATED_FROM", source_id)
+        with open(libs_json) as file:
+            for lib in json.load(file):
+                key = (lib["package"], lib["version"], lib["architecture"])
+                if key not in libraries:
+                    libraries[key] = f"SPDXRef-Library-{len(libraries) + 1}"
+                    packages.append(library(libraries[key], lib))
+                relate(program_id, "STATIC_LINK", libraries[key])
 
     namespace = uuid.uuid5(uuid.NAMESPACE_URL, json.dumps(sorted(checksums.items())))
     return {

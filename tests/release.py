@@ -75,7 +75,8 @@ class Folder(unittest.TestCase):
     def test_source_archive(self):
         with tarfile.open(os.path.join(DIST, f"deret-{VERSION}.tar.gz")) as archive:
             names = archive.getnames()
-        self.assertTrue(all(n.startswith(f"deret-{VERSION}/") for n in names), names[:5])
+        top = f"deret-{VERSION}"
+        self.assertTrue(all(n == top or n.startswith(top + "/") for n in names), names[:5])
         for wanted in ("CMakeLists.txt", "src/main.cpp", "scripts/release.sh"):
             self.assertIn(f"deret-{VERSION}/{wanted}", names)
 
