@@ -25,11 +25,13 @@ import os
 import re
 import subprocess
 import sys
+import textwrap
 
 # Debian binary package (a pattern) -> the library it gives a program.
 LIBRARIES = [
     (r"libc6-dev(-\w+-cross)?", dict(
         name="GNU C Library (glibc)", licence="LGPL-2.1-or-later", debian_licence="LGPL-2.1+",
+        upstream_source="glibc",
         originator="GNU Project", copyright="Free Software Foundation, Inc. and others")),
     (r"libstdc\+\+-\d+-dev(-\w+-cross)?|g\+\+-mingw-w64-[\w-]+", dict(
         name="GNU C++ Library (libstdc++)",
@@ -88,12 +90,33 @@ def owner(path):
     raise SystemExit(f"notices.py: no Debian package holds {path}, which is linked in")
 
 
+def distribution():
+    """This system's name and its id for package URLs, e.g. debian-12."""
+    fields = {}
+    with open("/etc/os-release", encoding="utf-8") as file:
+        for line in file:
+            key, _, value = line.strip().partition("=")
+            fields[key] = value.strip('"')
+    return fields.get("PRETTY_NAME", "Debian"), f"{fields.get('ID')}-{fields.get('VERSION_ID')}"
+
+
+def corresponding_source(lib):
+    """The Debian source package and version that hold the library's own
+    source.  A cross package (version 2.36-8cross1) is built by a package of
+    its own from the native package's source, whose version it carries."""
+    native = re.fullmatch(r"(.+)cross\d+", lib["version"])
+    if native and lib.get("upstream_source"):
+        return lib["upstream_source"], native.group(1)
+    return lib["source"], lib["source_version"]
+
+
 def libraries(files):
     """The libraries that files come from, one for each Debian package."""
     by_package = {}
     for path in sorted(files):
         by_package.setdefault(owner(path), []).append(os.path.basename(path))
     found = []
+    system, distro = distribution()
     for package, names in sorted(by_package.items()):
         kind = next((info for pattern, info in LIBRARIES if re.fullmatch(pattern, package)), None)
         if kind is None:
@@ -103,7 +126,7 @@ def libraries(files):
                       "${source:Version}\\n", package).splitlines()
         found.append(dict(kind, package=package, version=fields[0], architecture=fields[1],
                           source=fields[2], source_version=fields[3],
-                          files=sorted(set(names))))
+                          system=system, distro=distro, files=sorted(set(names))))
     return found
 
 
@@ -128,11 +151,11 @@ def texts(libs):
 
 def notices(libs, version, target):
     lines = [f"deret {version} ({target}): notices of the libraries it contains", "",
-             OWN_LICENCE, "",
+             textwrap.fill(OWN_LICENCE, 78), "",
              "The program deret is linked statically: besides deret's own code it contains",
-             "the libraries below, as Debian 12's packages give them.  Their licences let",
-             "you use and pass on the program; the texts they ask to travel with it",
-             "follow the list.", ""]
+             f"the libraries below, as the packages of {libs[0]['system']} give them.",
+             "Their licences let you use and pass on the program; the texts they ask to",
+             "travel with it follow the list.", ""]
     for n, lib in enumerate(libs, 1):
         lines += [f"{n}. {lib['name']}, version {lib['version']}",
                   f"   Debian package: {lib['package']} {lib['version']} ({lib['architecture']}),",
@@ -142,9 +165,9 @@ def notices(libs, version, target):
         if lib.get("comment"):
             lines.append(f"   {lib['comment']}")
         if lib["licence"].startswith("LGPL"):
-            lines += [f"   Corresponding source: Debian's source package {lib['source']},",
-                      f"   version {lib['source_version']} (apt-get source "
-                      f"{lib['source']}={lib['source_version']}).",
+            source, source_version = corresponding_source(lib)
+            lines += [f"   Corresponding source: Debian's source package {source},",
+                      f"   version {source_version} (apt-get source {source}={source_version}).",
                       "   You may relink deret with another build of this library: the",
                       f"   source of deret, deret-{version}.tar.gz, comes with each release.",
                       "   Build it as its README says, with the other library's static",
@@ -180,7 +203,7 @@ def copyright_file(libs, year):
                 f" {lib['source']} {lib['source_version']}.",
                 ""]
     out += ["License: none-granted",
-            f" {OWN_LICENCE}", ""]
+            textwrap.fill(OWN_LICENCE, 78, initial_indent=" ", subsequent_indent=" "), ""]
     done = set()
     for lib in libs:
         if lib["debian_licence"] in done:

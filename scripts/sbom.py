@@ -67,10 +67,9 @@ def package(spdx_id, name, version, **fields):
                  "copyrightText": NONE}, **fields)
 
 
-def purl(lib, distro):
-    arch = lib["architecture"]
+def purl(lib):
     return (f"pkg:deb/debian/{lib['package']}@{quote(lib['version'], safe='')}"
-            f"?arch={arch}&distro={distro}")
+            f"?arch={lib['architecture']}&distro={lib['distro']}")
 
 
 def library(spdx_id, lib):
@@ -80,7 +79,7 @@ def library(spdx_id, lib):
                   sourceInfo=f"Debian package {lib['package']} ({lib['architecture']}), built "
                              f"from the source package {lib['source']} {lib['source_version']}",
                   externalRefs=[{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
-                                 "referenceLocator": purl(lib, "debian-12")}])
+                                 "referenceLocator": purl(lib)}])
     if lib.get("comment"):
         fields["licenseComments"] = lib["comment"]
     return package(spdx_id, lib["name"], lib["version"], **fields)
