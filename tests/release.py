@@ -81,27 +81,22 @@ class Folder(unittest.TestCase):
             self.assertIn(f"deret-{VERSION}/{wanted}", names)
 
     def test_notices_beside_each_readme(self):
-        cases = [(f"deret-{VERSION}-linux-x86_64.tar.gz", "\n"),
-                 (f"deret-{VERSION}-linux-aarch64.tar.gz", "\n"),
-                 (f"deret_{VERSION}_amd64.deb", "\n"), (f"deret_{VERSION}_arm64.deb", "\n"),
-                 (f"deret-{VERSION}-win32.zip", "\r\n")]
-        for name, line_end in cases:
+        # What the notices say is checked in each build (notices_file.py);
+        # here, that each download carries them, with its platform's line ends.
+        cases = [(f"deret-{VERSION}-linux-x86_64.tar.gz", "GNU C Library (glibc), version"),
+                 (f"deret-{VERSION}-linux-aarch64.tar.gz", "GNU C Library (glibc), version"),
+                 (f"deret_{VERSION}_amd64.deb", "GNU C Library (glibc), version"),
+                 (f"deret_{VERSION}_arm64.deb", "GNU C Library (glibc), version"),
+                 (f"deret-{VERSION}-win32.zip", "mingw-w64 runtime, version")]
+        for name, c_library in cases:
             with self.subTest(name):
                 found = members(name)
                 readme = next(path for path in found if path.endswith("/README.md"))
-                notices = found[readme.replace("README.md", "NOTICES.txt")].decode()
-                self.assertIn("GNU C++ Library (libstdc++), version", notices)
-                self.assertIn("GCC RUNTIME LIBRARY EXCEPTION", notices)
-                self.assertIn("so none is granted for it", notices)
-                if line_end == "\r\n":
-                    self.assertNotIn("\n", notices.replace("\r\n", ""), "a line end is not CR LF")
-                    self.assertIn("mingw-w64 runtime, version", notices)
-                    self.assertIn("License: ZPL-2.1", notices)
-                else:
-                    self.assertNotIn("\r", notices)
-                    self.assertIn("GNU C Library (glibc), version", notices)
-                    self.assertIn("GNU LESSER GENERAL PUBLIC LICENSE", notices)
-                    self.assertIn("Corresponding source: Debian's source package", notices)
+                notices = found[readme.replace("README.md", "NOTICES.txt")]
+                self.assertTrue(c_library.encode() in notices, f"{c_library!r} not named")
+                crlf = notices.count(b"\r\n")
+                self.assertEqual(crlf, notices.count(b"\n") if name.endswith(".zip") else 0,
+                                 "line ends not the platform's")
 
 
 class Sbom(unittest.TestCase):
