@@ -51,8 +51,8 @@ if(DERET_STATIC_RUNTIME)
   add_custom_command(OUTPUT ${notices_outputs}
     COMMAND "${CMAKE_COMMAND}" -E make_directory debian
     COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/packaging/notices.py"
-      --map "${DERET_LINK_MAP}" --version "${PROJECT_VERSION}" --target "${notices_target}" --year "${year}"
-      --notices NOTICES.txt --json libraries.json ${notices_options}
+      --map "${DERET_LINK_MAP}" --version "${PROJECT_VERSION}" --target "${notices_target}"
+      --year "${year}" --notices NOTICES.txt --json libraries.json ${notices_options}
     DEPENDS deret "${PROJECT_SOURCE_DIR}/packaging/notices.py"
     WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
     COMMENT "Listing the libraries linked into deret and their licences"
@@ -99,7 +99,9 @@ endif()
 set(CPACK_PACKAGE_NAME deret)
 set(CPACK_PACKAGE_VENDOR deret)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_CONTACT "deret developers <deret@example.org>")
+set(DERET_PACKAGE_CONTACT "deret developers <deret@example.org>" CACHE STRING
+  "The .deb's maintainer, a name and an address")
+set(CPACK_PACKAGE_CONTACT "${DERET_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "running sums of 0 to 9, computed by two kinds of loop")
 # The long description: CPack indents its lines, but does not wrap them.
 string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
