@@ -9,13 +9,14 @@ files are left alone.
     python3 normalize.py ARCHIVE...
 """
 
-import gzip
 import io
 import os
 import sys
 import tarfile
 import time
 import zipfile
+
+from gzip_n import compress  # beside this file
 
 
 def mode(executable):
@@ -35,9 +36,8 @@ def tar_gz(path, epoch):
             if epoch is not None:
                 member.mtime = epoch
             out.addfile(member, io.BytesIO(data) if data is not None else None)
-    with open(path, "wb") as file, gzip.GzipFile(filename="", mode="wb", compresslevel=9,
-                                                 fileobj=file, mtime=0) as out:
-        out.write(packed.getvalue())
+    with open(path, "wb") as file:
+        file.write(compress(packed.getvalue()))
 
 
 def zip_archive(path, epoch):

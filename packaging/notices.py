@@ -74,17 +74,16 @@ def linked_files(map_text):
     return files
 
 
-def dpkg(*args):
-    return subprocess.run(["dpkg-query", *args], check=True, capture_output=True,
-                          text=True, env=dict(os.environ, LC_ALL="C")).stdout
+def dpkg_query(*args):
+    return subprocess.run(["dpkg-query", *args], capture_output=True, text=True,
+                          env=dict(os.environ, LC_ALL="C"))
 
 
 def owner(path):
     """The Debian package that holds path, found as dpkg knows it, which,
     with a merged /usr, may be by way of /lib."""
     for candidate in (path, re.sub(r"^/usr/lib/", "/lib/", path)):
-        result = subprocess.run(["dpkg-query", "-S", candidate], capture_output=True,
-                                text=True, env=dict(os.environ, LC_ALL="C"))
+        result = dpkg_query("-S", candidate)
         if result.returncode == 0:
             return result.stdout.split(":")[0].strip()
     raise SystemExit(f"notices.py: no Debian package holds {path}, which is linked in")
@@ -122,8 +121,11 @@ def libraries(files):
         if kind is None:
             raise SystemExit(f"notices.py: {package} is linked in ({', '.join(names)}), "
                              "but LIBRARIES does not say which library it is")
-        fields = dpkg("-W", "-f", "${Version}\\n${Architecture}\\n${source:Package}\\n"
-                      "${source:Version}\\n", package).splitlines()
+        shown = dpkg_query("-W", "-f", "${Version}\\n${Architecture}\\n${source:Package}\\n"
+                           "${source:Version}\\n", package)
+        if shown.returncode != 0:
+            raise SystemExit(f"notices.py: dpkg-query cannot show {package}: {shown.stderr}")
+        fields = shown.stdout.splitlines()
         found.append(dict(kind, package=package, version=fields[0], architecture=fields[1],
                           source=fields[2], source_version=fields[3],
                           system=system, distro=distro, files=sorted(set(names))))
@@ -212,12 +214,12 @@ def copyright_file(libs, year):
         common = COMMON_LICENCES.get(lib["licence"])
         out.append(f"License: {lib['debian_licence']}")
         if common:
-            out.append(f" On Debian systems, the full text of the licence is in")
+            out.append(" On Debian systems, the full text of the licence is in")
             out.append(f" {COMMON_LICENCES_DIR}/{common}.")
         if "GCC-exception" in lib["licence"]:
             out.append(" The GCC Runtime Library Exception, version 3.1, is given in full in")
             out.append(" /usr/share/doc/deret/NOTICES.txt.")
-        if not common and "GCC-exception" not in lib["licence"]:
+        elif not common:
             out.append(" Its full text is in /usr/share/doc/deret/NOTICES.txt.")
         out.append("")
     return "\n".join(out[:-1]) + "\n"

@@ -18,6 +18,7 @@ import hashlib
 import io
 import json
 import os
+import subprocess
 import sys
 import tarfile
 import time
@@ -25,38 +26,27 @@ import uuid
 import zipfile
 from urllib.parse import quote
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging"))
+from notices import OWN_LICENCE  # noqa: E402  what the notices say of deret's own code
+
 NONE = "NOASSERTION"
-OWN_LICENCE = ("deret's owner has not chosen a licence for deret's own code yet, "
-               "so none is granted for it.")
 
 
 def sha256(data):
     return hashlib.sha256(data).hexdigest()
 
 
-def ar_member(data, wanted):
-    """The contents of the member wanted of an ar archive (a .deb)."""
-    at = 8
-    while at < len(data):
-        name = data[at:at + 16].decode().strip().rstrip("/")
-        size = int(data[at + 48:at + 58])
-        if name == wanted or (wanted.endswith("*") and name.startswith(wanted[:-1])):
-            return data[at + 60:at + 60 + size]
-        at += 60 + size + size % 2
-    raise KeyError(wanted)
-
-
 def program_bytes(path, program):
     """The bytes of the file program inside the download at path."""
-    with open(path, "rb") as file:
-        data = file.read()
     if path.endswith(".zip"):
-        with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        with zipfile.ZipFile(path) as archive:
             return archive.read(program)
     if path.endswith(".deb"):
-        data = ar_member(data, "data.tar*")
-        program = "./" + program
-    with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+        files = subprocess.run(["dpkg-deb", "--fsys-tarfile", path], check=True,
+                               capture_output=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(files)) as archive:
+            return archive.extractfile("./" + program).read()
+    with tarfile.open(path) as archive:
         return archive.extractfile(program).read()
 
 

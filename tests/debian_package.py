@@ -30,6 +30,7 @@ from linux_binary import enter_namespace  # noqa: E402
 
 ARGS = None  # from the command line
 DEB = None  # the package made for all tests
+LIBRARIES = None  # what the build says it linked in (libraries.json)
 LINTIAN_TIMEOUT = 300  # seconds; lintian is slow on a loaded machine
 FILES = ["usr/bin/deret", "usr/share/doc/deret/NOTICES.txt",
          "usr/share/doc/deret/README.md", "usr/share/doc/deret/changelog.gz",

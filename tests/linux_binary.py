@@ -14,7 +14,6 @@ relative relocations, so the binary must have them packed.
 """
 
 import argparse
-
 import ctypes
 import os
 import shutil
@@ -57,7 +56,8 @@ def read_elf(data):
                 dynamic.setdefault(tag, []).append(value)
     sections = [struct.unpack_from("<I", data, shoff + n * shentsize + 4)[0]
                 for n in range(shnum)]
-    return dict(type=elf_type, machine=machine, segments=segments, dynamic=dynamic, sections=sections)
+    return dict(type=elf_type, machine=machine, segments=segments, dynamic=dynamic,
+                sections=sections)
 
 
 def enter_namespace():
