@@ -98,7 +98,12 @@ endif()
 
 set(CPACK_PACKAGE_NAME deret)
 set(CPACK_PACKAGE_VENDOR deret)
-set(CPACK_STRIP_FILES ON)
+# The Linux program is stripped as it is packed.  The exe is linked
+# stripped already, and stripping it again would stamp its header with a
+# time: the zip holds the very exe that the tests ran.
+if(NOT WIN32)
+  set(CPACK_STRIP_FILES ON)
+endif()
 set(DERET_PACKAGE_CONTACT "deret developers <deret@example.org>" CACHE STRING
   "The .deb's maintainer, a name and an address")
 set(CPACK_PACKAGE_CONTACT "${DERET_PACKAGE_CONTACT}")

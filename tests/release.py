@@ -14,6 +14,7 @@ import io
 import json
 import os
 import re
+import struct
 import subprocess
 import sys
 import tarfile
@@ -79,6 +80,13 @@ class Folder(unittest.TestCase):
         self.assertTrue(all(n == top or n.startswith(top + "/") for n in names), names[:5])
         for wanted in ("CMakeLists.txt", "src/main.cpp", "scripts/release.sh"):
             self.assertIn(f"deret-{VERSION}/{wanted}", names)
+
+    def test_exe_unstamped_as_tested(self):
+        # The suite checks the exe it built; packing must not restamp it.
+        exe = members(f"deret-{VERSION}-win32.zip")[f"deret-{VERSION}-win32/deret.exe"]
+        header = struct.unpack_from("<I", exe, 0x3C)[0]
+        self.assertEqual(exe[header:header + 4], b"PE\0\0")
+        self.assertEqual(struct.unpack_from("<I", exe, header + 8)[0], 0, "a time stamp")
 
     def test_notices_beside_each_readme(self):
         # What the notices say is checked in each build (notices_file.py);
