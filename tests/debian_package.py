@@ -27,6 +27,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e import OUTPUT, TIMEOUT  # noqa: E402  the same expected text
 from linux_binary import enter_namespace  # noqa: E402
+from tools import scratch_tmpdir, system_env  # noqa: E402
 
 ARGS = None  # from the command line
 DEB = None  # the package made for all tests
@@ -47,7 +48,8 @@ def dpkg(root, *args):
     """dpkg on the scratch root, as its root: the files it unpacks must be
     owned by root, which an unprivileged test can only be in a namespace."""
     as_root = None if os.geteuid() == 0 else enter_namespace
-    return run(["dpkg", f"--root={root}", "--log=/dev/null", *args], preexec_fn=as_root)
+    return run(["dpkg", f"--root={root}", "--log=/dev/null", *args], preexec_fn=as_root,
+               env=system_env())
 
 
 def tree(root):
@@ -150,16 +152,15 @@ def main():
     ARGS, rest = parser.parse_known_args()
     with open(os.path.join(ARGS.build, "libraries.json")) as file:
         LIBRARIES = json.load(file)
-    packages = tempfile.mkdtemp()
-    try:
+    # lintian leaves its caches in TMPDIR: all of it goes when the test ends.
+    with scratch_tmpdir() as scratch:
+        packages = os.path.join(scratch, "packages")
         subprocess.run([ARGS.cpack, "-G", "DEB", "-B", packages, "--config",
                         os.path.join(ARGS.build, "CPackConfig.cmake")],
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True,
                        timeout=TIMEOUT)
         DEB, = glob.glob(os.path.join(packages, "*.deb"))
         result = unittest.main(argv=sys.argv[:1] + rest, verbosity=2, exit=False).result
-    finally:
-        shutil.rmtree(packages)
     sys.exit(not result.wasSuccessful())
 
 

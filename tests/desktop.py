@@ -55,11 +55,13 @@ class DoubleClick(unittest.TestCase):
         self.addCleanup(wine_prefix.stop, self.env)
 
     def start_display(self):
-        """Starts Xvfb on a free display and returns its name."""
+        """Starts Xvfb on a free display and returns its name.  It listens
+        on Linux's abstract socket alone: a socket file would need
+        /tmp/.X11-unix, which Xvfb makes where it is missing and leaves."""
         reader, writer = os.pipe()
         self.addCleanup(os.close, reader)
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24",
-                                 "-nolisten", "tcp"], pass_fds=(writer,),
+                                 "-nolisten", "tcp", "-nolisten", "unix"], pass_fds=(writer,),
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         os.close(writer)

@@ -10,6 +10,13 @@ background services, running until stop.  Started that way, with their
 standard streams on the null device, they hold no test's pipes open:
 otherwise every run would look unfinished until the server quit.
 desktop.py calls start() and stop() itself, for a prefix of its own.
+
+Every Wine process of a prefix finds its wineserver through a folder in
+TMPDIR, which must therefore be the same for all of them; the tests set it
+to a folder inside the prefix.  stop removes the prefix, and that folder
+with it: each run makes its own anew, and one is over a gigabyte.  With
+DERET_KEEP_WINEPREFIX=1 in the environment the prefixes are kept, to look
+into a failure.
 """
 
 import os
@@ -47,14 +54,24 @@ def start(env):
         wine(env, "wineserver", "-k", check=False)  # a server left by an interrupted run
         shutil.rmtree(prefix)
     os.makedirs(prefix)
+    os.makedirs(env["TMPDIR"], exist_ok=True)
     wine(env, "wineserver", "-p")
     wine(env, "wineboot", "-i")
     check_kind(env)
 
 
 def stop(env):
-    """Ends the prefix's wineserver and every Wine process in it."""
+    """Ends the prefix's wineserver and every Wine process in it, then
+    removes the prefix unless DERET_KEEP_WINEPREFIX asks to keep it."""
+    prefix = env["WINEPREFIX"]
+    if not os.path.isdir(prefix):
+        return
     wine(env, "wineserver", "-k", check=False)
+    wine(env, "wineserver", "-w", check=False)  # until it has written its files and gone
+    if env.get("DERET_KEEP_WINEPREFIX", "") not in ("", "0"):
+        print(f"Wine prefix kept: {prefix}")
+    else:
+        shutil.rmtree(prefix)
 
 
 def main():
