@@ -21,8 +21,13 @@ else()
   set(bin_dir "${CMAKE_INSTALL_BINDIR}")
   set(doc_dir "${CMAKE_INSTALL_DOCDIR}")
 endif()
-install(TARGETS deret RUNTIME DESTINATION "${bin_dir}" COMPONENT Runtime)
-install(FILES README.md DESTINATION "${doc_dir}" COMPONENT Runtime)
+if(DERET_WEB)
+  # The web download is the page alone: it carries the module and notices.
+  install(FILES "${PROJECT_BINARY_DIR}/deret.html" DESTINATION . COMPONENT Runtime)
+else()
+  install(TARGETS deret RUNTIME DESTINATION "${bin_dir}" COMPONENT Runtime)
+  install(FILES README.md DESTINATION "${doc_dir}" COMPONENT Runtime)
+endif()
 
 if(DERET_STATIC_RUNTIME)
   # The libraries linked into the program, read from the linker's map and
@@ -46,6 +51,8 @@ if(DERET_STATIC_RUNTIME)
   string(TOLOWER "linux-${CMAKE_SYSTEM_PROCESSOR}" notices_target)
   if(WIN32)
     set(notices_target win32)
+  elseif(DERET_WEB)
+    set(notices_target web)
   endif()
   string(TIMESTAMP year "%Y" UTC)  # from SOURCE_DATE_EPOCH where it is set
   add_custom_command(OUTPUT ${notices_outputs}
@@ -58,10 +65,18 @@ if(DERET_STATIC_RUNTIME)
     COMMENT "Listing the libraries linked into deret and their licences"
     VERBATIM)
   add_custom_target(notices ALL DEPENDS ${notices_outputs})
-  install(FILES "${PROJECT_BINARY_DIR}/NOTICES.txt" DESTINATION "${doc_dir}" COMPONENT Runtime)
+  if(NOT DERET_WEB)
+    install(FILES "${PROJECT_BINARY_DIR}/NOTICES.txt" DESTINATION "${doc_dir}" COMPONENT Runtime)
+  endif()
 endif()
 
-if(WIN32)
+if(DERET_WEB)
+  # deret-VERSION-web.html, a copy of the page under the release's name.
+  set(CPACK_GENERATOR External)
+  set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+  set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/packaging/web-page.cmake")
+  set(CPACK_SYSTEM_NAME web)
+elseif(WIN32)
   # The Windows download is a zip: the exe, the README and the notices at
   # its top.
   set(CPACK_GENERATOR ZIP)
@@ -101,7 +116,7 @@ set(CPACK_PACKAGE_VENDOR deret)
 # The Linux program is stripped as it is packed.  The exe is linked
 # stripped already, and stripping it again would stamp its header with a
 # time: the zip holds the very exe that the tests ran.
-if(NOT WIN32)
+if(NOT WIN32 AND NOT DERET_WEB)
   set(CPACK_STRIP_FILES ON)
 endif()
 set(DERET_PACKAGE_CONTACT "deret developers <deret@example.org>" CACHE STRING

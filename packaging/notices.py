@@ -43,6 +43,22 @@ LIBRARIES = [
         licence="GPL-3.0-or-later WITH GCC-exception-3.1",
         debian_licence="GPL-3+ with GCC-exception-3.1 exception",
         originator="GNU Project", copyright="Free Software Foundation, Inc.")),
+    (r"wasi-libc", dict(
+        name="WASI libc (wasi-libc)", licence="MIT AND BSD-2-Clause AND CC0-1.0",
+        debian_licence="MIT and BSD-2-clause and CC0-1.0",
+        originator="WebAssembly System Interface project",
+        copyright="the wasi-libc authors, the musl authors and others",
+        comment="Its musl parts are under MIT, its cloudlibc parts under BSD-2-Clause and "
+                "the rest under CC0-1.0, as its copyright notice gives file by file.")),
+    (r"libc\+\+-\d+-dev-wasm32", dict(
+        name="LLVM C++ Library (libc++), with libc++abi",
+        licence="Apache-2.0 WITH LLVM-exception", debian_licence="APACHE-2-LLVM-EXCEPTIONS",
+        originator="LLVM Project", copyright="the LLVM Project contributors",
+        comment="Debian's libc++.a for wasm32 holds libc++abi's objects too.")),
+    (r"libclang-rt-\d+-dev-wasm32", dict(
+        name="LLVM compiler runtime (compiler-rt builtins)",
+        licence="Apache-2.0 WITH LLVM-exception", debian_licence="APACHE-2-LLVM-EXCEPTIONS",
+        originator="LLVM Project", copyright="the LLVM Project contributors")),
     (r"mingw-w64-[\w-]+-dev", dict(
         name="mingw-w64 runtime", licence="ZPL-2.1", debian_licence="ZPL-2.1",
         originator="mingw-w64 project", copyright="the mingw-w64 project and others",
@@ -53,7 +69,8 @@ LIBRARIES = [
 # The licence texts, of those the libraries name, that Debian keeps apart
 # from the packages' copyright files.
 COMMON_LICENCES = {"LGPL-2.1-or-later": "LGPL-2.1",
-                   "GPL-3.0-or-later WITH GCC-exception-3.1": "GPL-3"}
+                   "GPL-3.0-or-later WITH GCC-exception-3.1": "GPL-3",
+                   "Apache-2.0 WITH LLVM-exception": "Apache-2.0"}
 COMMON_LICENCES_DIR = "/usr/share/common-licenses"
 
 OWN_LICENCE = ("deret's owner has not chosen a licence for deret's own code yet, "
@@ -71,6 +88,13 @@ def linked_files(map_text):
         files.add(os.path.realpath(archive))
     for path in re.findall(r"^LOAD (/\S+\.o(?:bj)?)$", map_text, re.M):
         files.add(os.path.realpath(path))
+    # wasm-ld's map names the input of each piece of the output it keeps:
+    # "/usr/lib/wasm32-wasi/libc.a(getc.o):(getc)" or "/usr/lib/.../crt1.o:(_start)".
+    if map_text.startswith("    Addr      Off     Size Out     In      Symbol"):
+        for archive in re.findall(r" (/\S+?\.a)\(", map_text):
+            files.add(os.path.realpath(archive))
+        for path in re.findall(r" (/\S+?\.o):\(", map_text):
+            files.add(os.path.realpath(path))
     return files
 
 
@@ -144,11 +168,12 @@ def texts(libs):
             paths.append((os.path.join(COMMON_LICENCES_DIR, common), f"The licence {common}"))
         for path, what in paths:
             wanted.setdefault(os.path.realpath(path), (what, []))[1].append(lib["name"])
-    out = []
-    for path, (what, names) in wanted.items():
+    by_text = {}  # text -> (what it is, the libraries it is for): packages of
+    for path, (what, names) in wanted.items():  # one source share a file's text
         with open(path, encoding="utf-8") as file:
-            out.append((f"{what}, for: {'; '.join(names)}", file.read()))
-    return out
+            entry = by_text.setdefault(file.read(), (what, []))
+        entry[1].extend(name for name in names if name not in entry[1])
+    return [(f"{what}, for: {'; '.join(names)}", text) for text, (what, names) in by_text.items()]
 
 
 def notices(libs, version, target):

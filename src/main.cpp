@@ -1,7 +1,9 @@
 // deret: prints the running sums of 0 to 9 twice, once from a loop tested
 // after its body and once from a counted loop, then waits for one character
 // on standard input before it exits.
-#include <csignal>
+#if !defined(_WIN32) && !defined(__wasi__)
+#include <csignal>  // WebAssembly (WASI) has no signals: a write there just fails
+#endif
 #include <iostream>
 
 int main()

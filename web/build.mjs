@@ -1,0 +1,110 @@
+// Builds deret's web page: one self-contained HTML file holding the bundled
+// script and styles, the program's WebAssembly module (gzip-compressed,
+// base64) and the notices of everything in it.
+//
+//     node build.mjs --version V --out PAGE.html [--wasm deret.wasm --notices NOTICES.txt]
+//                    [--entry page.js] [--components components.json]
+//
+// --entry floor.js with no --wasm builds the floor page that the tests
+// measure the real one against.  --components writes, for the release's
+// SBOM, each npm package bundled in: its name, its version as the lock file
+// pins it, and its licence.  The output depends on the inputs alone.
+import { readFileSync, writeFileSync, readdirSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { parseArgs } from "node:util";
+import { fileURLToPath } from "node:url";
+import { gzipSync, constants } from "node:zlib";
+import * as esbuild from "esbuild";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const { values: opts } = parseArgs({
+  options: {
+    version: { type: "string" },
+    out: { type: "string" },
+    wasm: { type: "string" },
+    notices: { type: "string" },
+    entry: { type: "string", default: "page.js" },
+    components: { type: "string" },
+  },
+});
+if (!opts.version || !opts.out || Boolean(opts.wasm) !== Boolean(opts.notices)) {
+  console.error("usage: node build.mjs --version V --out PAGE.html " +
+                "[--wasm deret.wasm --notices NOTICES.txt] [--entry page.js] [--components F]");
+  process.exit(2);
+}
+
+const bundle = await esbuild.build({
+  entryPoints: [join(here, opts.entry)],
+  absWorkingDir: here,
+  bundle: true,
+  minify: true,
+  format: "iife",
+  target: ["chrome111", "firefox113", "safari16.4"],
+  legalComments: "none", // the licences are carried whole, in the notices
+  metafile: true,
+  write: false,
+  logLevel: "warning",
+});
+const script = bundle.outputFiles[0].text;
+if (/<\/script/i.test(script)) throw new Error("the bundle contains </script");
+
+// The npm packages that went into the bundle, each with its licence files.
+const lock = JSON.parse(readFileSync(join(here, "package-lock.json"), "utf8"));
+const packages = new Map();
+for (const input of Object.keys(bundle.metafile.inputs)) {
+  const at = input.split("/").lastIndexOf("node_modules");
+  if (at < 0) continue;
+  const parts = input.split("/");
+  const depth = parts[at + 1].startsWith("@") ? 3 : 2;
+  const folder = parts.slice(0, at + depth).join("/");
+  if (packages.has(folder)) continue;
+  const pinned = lock.packages[folder];
+  if (!pinned) throw new Error(`${folder} is bundled, but package-lock.json does not pin it`);
+  const meta = JSON.parse(readFileSync(join(here, folder, "package.json"), "utf8"));
+  const texts = readdirSync(join(here, folder)).filter((name) => /^(licen[cs]e|copying)/i.test(name))
+    .sort();
+  if (!texts.length) throw new Error(`${meta.name} is bundled, but carries no licence file`);
+  packages.set(folder, { name: meta.name, version: pinned.version, licence: pinned.license ?? meta.license,
+                         texts: texts.map((name) => [name, readFileSync(join(here, folder, name), "utf8")]) });
+}
+const bundled = [...packages.values()].sort((a, b) => (a.name < b.name ? -1 : 1));
+
+const css = [readFileSync(join(here, "node_modules/@xterm/xterm/css/xterm.css"), "utf8"),
+             readFileSync(join(here, "page.css"), "utf8")].join("\n");
+const style = (await esbuild.transform(css, { loader: "css", minify: true })).code;
+
+function noticesText() {
+  const rule = "=".repeat(78);
+  const lines = [`deret ${opts.version} in a web page: notices of the code it contains`, "",
+                 "The page's script bundles these packages from npm:", ""];
+  bundled.forEach((p, n) => lines.push(`${n + 1}. ${p.name} ${p.version}, licence ${p.licence}`));
+  lines.push("");
+  if (opts.notices) lines.push(readFileSync(opts.notices, "utf8").trimEnd(), "");
+  for (const p of bundled) {
+    for (const [name, text] of p.texts) lines.push(rule, `${p.name} ${p.version}: ${name}`, rule, "", text.trimEnd(), "");
+  }
+  return lines.join("\n");
+}
+
+const escape = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+let program = "";
+if (opts.wasm) {
+  // No name and no time in the gzip header: the bytes depend on the module alone.
+  program = gzipSync(readFileSync(opts.wasm), { level: constants.Z_BEST_COMPRESSION })
+    .toString("base64").replace(/.{1,100}/g, "$&\n");
+}
+const fields = {
+  VERSION: escape(opts.version),
+  STYLE: style.trimEnd(),
+  NOTICES: escape(noticesText()),
+  PROGRAM: program,
+  SCRIPT: script.trimEnd(),
+};
+const page = readFileSync(join(here, "page.html"), "utf8")
+  .replace(/@([A-Z]+)@/g, (all, name) => (name in fields ? fields[name] : all));
+writeFileSync(opts.out, page);
+
+if (opts.components) {
+  const list = bundled.map(({ name, version, licence }) => ({ name, version, licence }));
+  writeFileSync(opts.components, JSON.stringify(list, null, 2) + "\n");
+}

@@ -1,0 +1,203 @@
+// deret in a web page: the program's WebAssembly module, run on the page's
+// main thread against a terminal that behaves as a console window does.
+//
+// xterm.js draws the terminal; xterm-pty stands between it and the program as
+// a terminal's line discipline does (echo, Backspace, a line at a time,
+// Ctrl+C); browser_wasi_shim gives the module its system interface; and
+// asyncify-wasm lets the program's read of standard input wait for a key
+// without blocking the page.  The state of a run is kept on <html> for tests
+// and styles: data-state, data-exit-status, data-stdout-bytes, data-runs.
+import { Terminal } from "@xterm/xterm";
+import { FitAddon } from "@xterm/addon-fit";
+import { openpty } from "xterm-pty";
+import { Fd, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
+
+const SIGINT_STATUS = 130; // 128 + SIGINT, as a shell reports Ctrl+C
+
+const root = document.documentElement;
+const status = document.getElementById("status");
+const enterButton = document.getElementById("enter");
+const againButton = document.getElementById("again");
+
+function setState(state, fields = {}) {
+  root.dataset.state = state;
+  for (const [name, value] of Object.entries(fields)) root.dataset[name] = String(value);
+  enterButton.hidden = state !== "reading";
+}
+
+function fail(message) {
+  setState("error");
+  status.textContent = message;
+}
+
+// The terminal exists from the start, so that keys typed while the program
+// loads are kept for it, as a console keeps typed-ahead keys.
+const narrow = window.matchMedia("(max-width: 480px)").matches;
+const term = new Terminal({
+  screenReaderMode: true,
+  fontSize: narrow ? 11 : 15,
+  rows: 10,
+  cursorBlink: true,
+  convertEol: false,
+  scrollback: 100,
+});
+const fit = new FitAddon();
+term.loadAddon(fit);
+const { master, slave } = openpty();
+term.loadAddon(master);
+term.open(document.getElementById("terminal"));
+const fitColumns = () => {
+  const size = fit.proposeDimensions();
+  if (size && size.cols > 0) term.resize(Math.min(size.cols, 80), term.rows);
+};
+fitColumns();
+window.addEventListener("resize", fitColumns);
+term.focus();
+
+// Everything written so far has been parsed and drawn.
+const drawn = () =>
+  new Promise((resolve) => term.write("", () => requestAnimationFrame(() => resolve())));
+
+class Interrupted extends Error {}
+
+// One run of the program, with its own standard streams.
+class Run {
+  constructor() {
+    this.bytes = 0;
+    this.waiting = null; // {resolve, reject} while the program waits for input
+    this.interrupted = false;
+  }
+
+  stdin() {
+    return new (class extends Fd {
+      fd_fdstat_get() {
+        return { ret: 0, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
+      }
+      fd_read(size) {
+        return { ret: 0, data: new Uint8Array(slave.read(size)) };
+      }
+    })();
+  }
+
+  stdout() {
+    const run = this;
+    return new (class extends Fd {
+      fd_fdstat_get() {
+        return { ret: 0, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
+      }
+      fd_write(data) {
+        slave.write(Array.from(data));
+        run.bytes += data.length;
+        root.dataset.stdoutBytes = String(run.bytes);
+        return { ret: 0, nwritten: data.length };
+      }
+    })();
+  }
+
+  // Waits until a line (or an end of input, Ctrl+D) is there to read.
+  async untilReadable() {
+    await drawn();
+    if (this.interrupted) throw new Interrupted();
+    if (current !== this) return; // the run has failed meanwhile
+    setState("reading");
+    await new Promise((resolve, reject) => {
+      this.waiting = { resolve, reject };
+    });
+    this.waiting = null;
+    setState("running");
+  }
+
+  interrupt() {
+    this.interrupted = true;
+    if (this.waiting) this.waiting.reject(new Interrupted());
+  }
+
+  async start(module) {
+    const shim = new WASI(["deret"], [], [this.stdin(), this.stdout(), this.stdout()]);
+    const imports = { ...shim.wasiImport };
+    const read = imports.fd_read;
+    imports.fd_read = (fd, iovs, count, nread) => {
+      if (fd !== 0 || slave.readable) return read(fd, iovs, count, nread);
+      return this.untilReadable().then(() => read(fd, iovs, count, nread));
+    };
+    // Loaded here, not at the top: it extends WebAssembly.Instance as it
+    // loads, which in a browser without WebAssembly would stop the page.
+    const Asyncify = await import("asyncify-wasm");
+    const instance = await Asyncify.instantiate(module, { wasi_snapshot_preview1: imports });
+    shim.inst = instance;
+    try {
+      await instance.exports._start();
+      return 0;
+    } catch (error) {
+      if (error instanceof WASIProcExit) return error.code;
+      if (error instanceof Interrupted) return SIGINT_STATUS;
+      throw error;
+    }
+  }
+}
+
+let current = null;
+slave.onReadable(() => current?.waiting?.resolve());
+slave.onSignal((signal) => {
+  if (signal === "SIGINT") current?.interrupt();
+});
+
+async function run(module) {
+  const runs = Number(root.dataset.runs || 0) + 1;
+  againButton.hidden = true;
+  status.textContent = "";
+  if (runs > 1) while (slave.readable) slave.read(); // left over from the last run
+  term.options.disableStdin = false;
+  term.focus();
+  setState("running", { runs, stdoutBytes: 0 });
+  root.removeAttribute("data-exit-status");
+  current = new Run();
+  let code;
+  try {
+    code = await current.start(module);
+  } catch (error) {
+    current = null;
+    fail(`deret stopped with an error: ${error}`);
+    return;
+  }
+  current = null;
+  await drawn();
+  // Nothing runs now to read what is typed: there is no shell behind it.
+  term.options.disableStdin = true;
+  setState("exited", { exitStatus: code });
+  status.textContent =
+    code === SIGINT_STATUS
+      ? `deret was interrupted with Ctrl+C and ended with exit status ${code}.`
+      : `deret has ended with exit status ${code}.`;
+  againButton.hidden = false;
+}
+
+againButton.addEventListener("click", () => {
+  term.reset();
+  run(program);
+});
+enterButton.addEventListener("click", () => {
+  term.focus();
+  term.input("\r", true);
+});
+
+async function load() {
+  const text = document.getElementById("program").textContent.trim();
+  const packed = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
+  return WebAssembly.compile(await new Response(stream).arrayBuffer());
+}
+
+let program = null;
+if (typeof WebAssembly !== "object" || typeof DecompressionStream !== "function") {
+  fail("This browser cannot run deret: it needs WebAssembly and DecompressionStream, " +
+       "which every current browser has.");
+} else {
+  load().then(
+    (module) => {
+      program = module;
+      run(program);
+    },
+    (error) => fail(`deret could not be loaded: ${error}`),
+  );
+}
