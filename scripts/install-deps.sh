@@ -3,12 +3,15 @@
 # machine lacks.  Takes the groups to check: native (build and test on
 # Linux), win32 (cross-build the Windows exe and run it under Wine, in
 # 64-bit and 32-bit prefixes and on a virtual display), arm64
-# (cross-build for 64-bit ARM Linux and run it under qemu-aarch64), lint
-# (clang++, clang-tidy, cppcheck).  Fails, naming the packages, where they
-# cannot be installed.
+# (cross-build for 64-bit ARM Linux and run it under qemu-aarch64), web
+# (WebAssembly and the page, tested under node and in Chromium and Firefox;
+# it also installs the page's npm packages into web/node_modules, as
+# web/package-lock.json pins them), lint (clang++, clang-tidy, cppcheck).
+# Fails, naming the packages, where they cannot be installed.
 set -euo pipefail
 
 missing=()
+npm_ci=no
 need() { # package, then the test that tells it is here
   local package=$1
   shift
@@ -40,19 +43,49 @@ for group in "$@"; do
       need g++-aarch64-linux-gnu command -v aarch64-linux-gnu-g++
       need qemu-user command -v qemu-aarch64
       ;;
+    web)
+      need clang command -v clang++
+      need lld command -v wasm-ld
+      need wasi-libc test -f /usr/lib/wasm32-wasi/libc.a
+      need libc++-dev-wasm32 test -f /usr/lib/wasm32-wasi/libc++.a
+      need libclang-rt-dev-wasm32 sh -c 'ls /usr/lib/llvm-*/lib/clang/*/lib/wasi/libclang_rt.builtins-wasm32.a'
+      need binaryen command -v wasm-opt
+      need nodejs command -v node
+      need npm command -v npm
+      need chromium command -v chromium
+      need firefox-esr command -v firefox-esr
+      npm_ci=yes
+      ;;
     lint)
       need clang command -v clang++
       need clang-tidy command -v clang-tidy
       need cppcheck command -v cppcheck
       ;;
     *)
-      echo "install-deps.sh: unknown group '$group' (native, win32, arm64, lint)" >&2
+      echo "install-deps.sh: unknown group '$group' (native, win32, arm64, web, lint)" >&2
       exit 2
       ;;
   esac
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The page's npm packages, exactly as the lock file pins them, as whoever
+# builds it; no package runs a script of its own as it installs.
+web_packages() {
+  [ $npm_ci = yes ] || return 0
+  local web
+  web=$(cd "$(dirname "$0")/../web" && pwd)
+  if [ ! -f "$web/node_modules/.package-lock.json" ] ||
+    [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
+    echo "install-deps.sh: npm ci in web/"
+    (cd "$web" && npm ci --ignore-scripts --no-audit --no-fund) ||
+      { echo "install-deps.sh: npm ci failed in web/" >&2; exit 1; }
+  fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  web_packages
+  exit 0
+fi
 
 echo "install-deps.sh: installing ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
@@ -77,3 +110,4 @@ if ! "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}";
   echo "install-deps.sh: could not install: ${missing[*]}" >&2
   exit 1
 fi
+web_packages

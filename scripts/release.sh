@@ -28,7 +28,7 @@ export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
 version=$(sed -n 's/^  VERSION \([0-9][0-9.]*\)$/\1/p' CMakeLists.txt)
 [ -n "$version" ] || die "no project version found in CMakeLists.txt"
 
-rm -rf build/default build/linux-arm64 build/win32
+rm -rf build/default build/linux-arm64 build/win32 build/web
 scripts/test.sh
 
 stage=build/release
@@ -38,7 +38,8 @@ for file in build/default/deret-"$version"-linux-x86_64.tar.gz \
   build/default/deret_"$version"_amd64.deb \
   build/linux-arm64/deret-"$version"-linux-aarch64.tar.gz \
   build/linux-arm64/deret_"$version"_arm64.deb \
-  build/win32/deret-"$version"-win32.zip; do
+  build/win32/deret-"$version"-win32.zip \
+  build/web/deret-"$version"-web.html; do
   [ -f "$file" ] || die "the build made no $file"
   cp "$file" "$stage/"
 done
@@ -53,6 +54,8 @@ python3 scripts/sbom.py "$version" "$stage" "deret-$version.tar.gz" \
   "$arm.tar.gz" "$arm/bin/deret" build/linux-arm64/libraries.json \
   "deret_${version}_arm64.deb" usr/bin/deret build/linux-arm64/libraries.json \
   "deret-$version-win32.zip" "deret-$version-win32/deret.exe" build/win32/libraries.json \
+  "deret-$version-web.html" deret.wasm build/web/libraries.json \
+  --bundled "deret-$version-web.html" build/web/web-components.json \
   >"$stage/deret-$version.spdx.json"
 (
   cd "$stage"

@@ -2,6 +2,7 @@
 """Writes the release's software bill of materials, an SPDX 2.3 JSON document.
 
     python3 sbom.py VERSION DIST SOURCE [DOWNLOAD PROGRAM LIBRARIES]...
+                    [--bundled DOWNLOAD COMPONENTS]...
 
 DIST holds the downloads.  SOURCE is the source archive's file name; each
 DOWNLOAD is a download's file name, PROGRAM the path of the program inside
@@ -9,15 +10,21 @@ it, and LIBRARIES the libraries.json of the build it came from (written by
 packaging/notices.py).  The document has a package for each download, for
 the program file in each, and for each library linked statically
 into a program, tied by DESCRIBES, CONTAINS, STATIC_LINK and GENERATED_FROM.
+The web page's program is its WebAssembly module, PROGRAM inside the page;
+COMPONENTS (written by web/build.mjs) lists the npm packages bundled into
+the page's script, each a package that the page CONTAINS.
 Its creation time is SOURCE_DATE_EPOCH, and its namespace is made from the
 downloads' checksums, so that the same release gives the same bytes.  The
 document goes to standard output.
 """
 
+import base64
+import gzip
 import hashlib
 import io
 import json
 import os
+import re
 import subprocess
 import sys
 import tarfile
@@ -38,6 +45,11 @@ def sha256(data):
 
 def program_bytes(path, program):
     """The bytes of the file program inside the download at path."""
+    if path.endswith(".html"):  # the module, gzip-compressed and in base64
+        with open(path, encoding="utf-8") as file:
+            block = re.search(r'<script type="application/gzip;base64" id="program">([^<]*)<',
+                              file.read())
+        return gzip.decompress(base64.b64decode(block.group(1)))
     if path.endswith(".zip"):
         with zipfile.ZipFile(path) as archive:
             return archive.read(program)
@@ -75,7 +87,17 @@ def library(spdx_id, lib):
     return package(spdx_id, lib["name"], lib["version"], **fields)
 
 
-def sbom(version, dist, source, downloads):
+def npm_package(spdx_id, component):
+    """A package from npm, bundled into the page, as the lock file pins it."""
+    name = component["name"]
+    return package(spdx_id, name, component["version"],
+                   licenseConcluded=component["licence"], licenseDeclared=component["licence"],
+                   externalRefs=[{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
+                                  "referenceLocator": f"pkg:npm/{quote(name, safe='/')}"
+                                                      f"@{component['version']}"}])
+
+
+def sbom(version, dist, source, downloads, bundled=()):
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
     packages, relations, checksums = [], [], {}
     supplier = "Organization: deret developers"
@@ -96,9 +118,12 @@ def sbom(version, dist, source, downloads):
         return spdx_id
 
     source_id = download(source, "SOURCE")
-    libraries = {}
+    libraries, downloads_ids = {}, {}
     for n, (name, program, libs_json) in enumerate(downloads, 1):
-        download_id = download(name, "INSTALL" if name.endswith(".deb") else "ARCHIVE")
+        purpose = {".deb": "INSTALL", ".html": "APPLICATION"}.get(os.path.splitext(name)[1],
+                                                                 "ARCHIVE")
+        download_id = download(name, purpose)
+        downloads_ids[name] = download_id
         digest = sha256(program_bytes(os.path.join(dist, name), program))
         program_id = f"SPDXRef-Program-{n}"
         packages.append(package(program_id, "deret", version, supplier=supplier,
@@ -114,6 +139,13 @@ def sbom(version, dist, source, downloads):
                     libraries[key] = f"SPDXRef-Library-{len(libraries) + 1}"
                     packages.append(library(libraries[key], lib))
                 relate(program_id, "STATIC_LINK", libraries[key])
+
+    for name, components_json in bundled:
+        with open(components_json) as file:
+            for n, component in enumerate(json.load(file), 1):
+                spdx_id = f"SPDXRef-Npm-{n}"
+                packages.append(npm_package(spdx_id, component))
+                relate(downloads_ids[name], "CONTAINS", spdx_id)
 
     namespace = uuid.uuid5(uuid.NAMESPACE_URL, json.dumps(sorted(checksums.items())))
     return {
@@ -132,12 +164,16 @@ def sbom(version, dist, source, downloads):
 
 
 def main():
-    args = sys.argv[1:]
-    if len(args) < 3 or (len(args) - 3) % 3:
+    args, bundled = sys.argv[1:], []
+    while "--bundled" in args:
+        at = args.index("--bundled")
+        bundled.append(tuple(args[at + 1:at + 3]))
+        del args[at:at + 3]
+    if len(args) < 3 or (len(args) - 3) % 3 or any(len(pair) != 2 for pair in bundled):
         sys.exit(__doc__)
     version, dist, source = args[:3]
     downloads = [tuple(args[at:at + 3]) for at in range(3, len(args), 3)]
-    json.dump(sbom(version, dist, source, downloads), sys.stdout, indent=2)
+    json.dump(sbom(version, dist, source, downloads, bundled), sys.stdout, indent=2)
     sys.stdout.write("\n")
 
 

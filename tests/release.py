@@ -9,7 +9,10 @@ they name; the SBOM must have what SPDX 2.3 requires; and each download must
 carry its notices beside its README.
 """
 
+import base64
+import gzip
 import hashlib
+import html
 import io
 import json
 import os
@@ -29,7 +32,7 @@ TIMEOUT = 120  # seconds
 def files():
     v = VERSION
     return sorted([f"deret-{v}-linux-x86_64.tar.gz", f"deret-{v}-linux-aarch64.tar.gz",
-                   f"deret-{v}-win32.zip", f"deret_{v}_amd64.deb", f"deret_{v}_arm64.deb",
+                   f"deret-{v}-win32.zip", f"deret-{v}-web.html", f"deret_{v}_amd64.deb", f"deret_{v}_arm64.deb",
                    f"deret-{v}.tar.gz", f"deret-{v}.spdx.json", "SHA256SUMS"])
 
 
@@ -42,6 +45,12 @@ def members(name):
     """{path: bytes} of the files in a download, read with the tools a
     person would use: tar, unzip's library, dpkg-deb."""
     path = os.path.join(DIST, name)
+    if name.endswith(".html"):  # the page: its module, and the notices it shows
+        page = read(name).decode()
+        module = re.search(r'id="program">([^<]*)<', page).group(1)
+        notices = re.search(r'<details id="notices">.*?<pre>(.*?)</pre>', page, re.S).group(1)
+        return {"deret.wasm": gzip.decompress(base64.b64decode(module)),
+                "NOTICES.txt": html.unescape(notices).encode()}
     if name.endswith(".zip"):
         with zipfile.ZipFile(path) as archive:
             return {info.filename: archive.read(info) for info in archive.infolist()
@@ -95,12 +104,19 @@ class Folder(unittest.TestCase):
                  (f"deret-{VERSION}-linux-aarch64.tar.gz", "GNU C Library (glibc), version"),
                  (f"deret_{VERSION}_amd64.deb", "GNU C Library (glibc), version"),
                  (f"deret_{VERSION}_arm64.deb", "GNU C Library (glibc), version"),
-                 (f"deret-{VERSION}-win32.zip", "mingw-w64 runtime, version")]
+                 (f"deret-{VERSION}-win32.zip", "mingw-w64 runtime, version"),
+                 (f"deret-{VERSION}-web.html", "WASI libc (wasi-libc), version")]
         for name, c_library in cases:
             with self.subTest(name):
                 found = members(name)
-                readme = next(path for path in found if path.endswith("/README.md"))
-                notices = found[readme.replace("README.md", "NOTICES.txt")]
+                if name.endswith(".html"):
+                    notices = found["NOTICES.txt"]
+                    for npm in ("@xterm/xterm 6.", "xterm-pty ", "@bjorn3/browser_wasi_shim ",
+                                "asyncify-wasm "):
+                        self.assertIn(npm.encode(), notices, f"{npm!r} not named")
+                else:
+                    readme = next(path for path in found if path.endswith("/README.md"))
+                    notices = found[readme.replace("README.md", "NOTICES.txt")]
                 self.assertTrue(c_library.encode() in notices, f"{c_library!r} not named")
                 crlf = notices.count(b"\r\n")
                 self.assertEqual(crlf, notices.count(b"\n") if name.endswith(".zip") else 0,
@@ -169,17 +185,30 @@ class Sbom(unittest.TestCase):
             if name == f"deret-{VERSION}.tar.gz":
                 continue
             with self.subTest(name):
-                programs = [b for _, b in self.related("CONTAINS", download)]
+                programs = [b for _, b in self.related("CONTAINS", download)
+                            if b.startswith("SPDXRef-Program-")]
                 self.assertEqual(len(programs), 1)
                 program = self.by_id[programs[0]]
                 inside = members(name)[program["packageFileName"]]
                 self.assertEqual(program["checksums"][0]["checksumValue"], sha256(inside))
                 libraries = [self.by_id[b] for _, b in self.related("STATIC_LINK", programs[0])]
                 names = sorted(lib["name"] for lib in libraries)
-                c_library = "mingw-w64 runtime" if name.endswith(".zip") \
-                    else "GNU C Library (glibc)"
-                self.assertEqual(names, sorted([c_library, "GNU C++ Library (libstdc++)",
-                                                "GCC low-level runtime library (libgcc)"]))
+                if name.endswith(".html"):
+                    expected = ["WASI libc (wasi-libc)", "LLVM C++ Library (libc++), with libc++abi",
+                                "LLVM compiler runtime (compiler-rt builtins)"]
+                    bundled = sorted(self.by_id[b]["name"] for _, b in self.related("CONTAINS", download)
+                                     if b.startswith("SPDXRef-Npm-"))
+                    self.assertIn("@xterm/xterm", bundled)
+                    for _, b in self.related("CONTAINS", download):
+                        if b.startswith("SPDXRef-Npm-"):
+                            self.assertRegex(self.by_id[b]["externalRefs"][0]["referenceLocator"],
+                                             r"^pkg:npm/[@\w./%-]+@\d+\.\d+\.\d+$")
+                else:
+                    c_library = "mingw-w64 runtime" if name.endswith(".zip") \
+                        else "GNU C Library (glibc)"
+                    expected = [c_library, "GNU C++ Library (libstdc++)",
+                                "GCC low-level runtime library (libgcc)"]
+                self.assertEqual(names, sorted(expected))
                 for lib in libraries:
                     self.assertRegex(lib["versionInfo"], r"^\d")
                     self.assertEqual(lib["supplier"], "Organization: Debian")
