@@ -46,6 +46,11 @@ def interrupted():
     return 0 if WINDOWS else -signal.SIGINT
 
 
+def terminated():
+    """The status of a program that SIGTERM ended."""
+    return -signal.SIGTERM
+
+
 def expected():
     """OUTPUT as the platform's C runtime writes it to a pipe or file."""
     return OUTPUT.replace(b"\n", b"\r\n") if WINDOWS else OUTPUT
@@ -150,11 +155,11 @@ class EndOfInput(unittest.TestCase):
                 self.assertEqual(result.returncode, 0)
 
 
-def start_piped(test, args=()):
+def start_piped(test, args=(), **kwargs):
     """Starts the program on a pipe for each standard stream, released when
     the test ends."""
     proc = start(stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                 stderr=subprocess.PIPE, args=args)
+                 stderr=subprocess.PIPE, args=args, **kwargs)
     for stream in (proc.stdout, proc.stderr, proc.stdin):
         test.addCleanup(stream.close)
     test.addCleanup(stop, proc)
@@ -191,6 +196,37 @@ class PipedInput(unittest.TestCase):
     def test_waits_with_all_output_shown(self):
         check_waits_for_one_character(self, self.proc)
 
+    def test_kill_ends_the_wait(self):
+        read_until(self.proc.stdout.fileno(), lambda data: len(data) >= len(expected()))
+        settle(self.proc)
+        self.proc.send_signal(signal.SIGTERM)  # as kill PID sends it
+        self.assertEqual(ends(self.proc, "it was sent SIGTERM"), terminated())
+
+
+class AnyCharacter(unittest.TestCase):
+    """Whichever character comes first ends the wait, with status 0."""
+
+    CHARACTERS = [
+        ("digit", b"7"),
+        ("space", b" "),
+        ("tab", b"\t"),
+        ("Ctrl+A", b"\x01"),
+        ("byte above 127", b"\xe9"),
+        ("NUL", b"\x00"),
+    ]
+
+    def test_each_character_ends_the_wait(self):
+        for name, character in self.CHARACTERS:
+            with self.subTest(name):
+                proc = start_piped(self)
+                out = read_until(proc.stdout.fileno(), lambda data: len(data) >= len(expected()))
+                self.assertEqual(out, expected())
+                settle(proc)
+                proc.stdin.write(character)
+                proc.stdin.flush()
+                self.assertEqual(ends(proc, f"the character {character!r} arrived"), 0)
+                self.assertEqual(proc.stderr.read(), b"")
+
 
 class FileInput(unittest.TestCase):
     """Standard input is a file that holds text."""
@@ -220,10 +256,12 @@ def take_terminal():
 class Terminal(unittest.TestCase):
     """A person at a console: the program waits for Enter."""
 
-    def start_at_terminal(self, typed_ahead=b""):
+    def start_at_terminal(self, typed_ahead=b"", keep_side=False):
         """Starts the program at a new pseudo-terminal, where typed_ahead
         was typed before it started; returns it and the terminal's side that
-        the person types on and reads from."""
+        the person types on and reads from.  keep_side keeps the program's
+        side open in self.side too, to see what is left for whoever reads
+        the terminal after the program."""
         main, side = pty.openpty()
         self.addCleanup(os.close, main)
         os.write(main, typed_ahead)
@@ -231,9 +269,28 @@ class Terminal(unittest.TestCase):
             proc = start(stdin=side, stdout=side, stderr=side, start_new_session=True,
                          preexec_fn=take_terminal)
         finally:
-            os.close(side)
+            if keep_side:
+                self.side = side
+                self.addCleanup(os.close, side)
+            else:
+                os.close(side)
         self.addCleanup(stop, proc)
         return proc, main
+
+    def test_the_whole_typed_line_is_taken(self):
+        # A shell that started deret reads the terminal next: nothing of the
+        # line typed for deret may be left there for it to run.
+        proc, main = self.start_at_terminal(keep_side=True)
+        read_until(main, lambda data: OUTPUT in visible(data))
+        settle(proc)
+        os.write(main, b"ls\r")
+        self.assertEqual(ends(proc, "a line and Enter were typed"), 0)
+        os.set_blocking(self.side, False)
+        try:
+            left = os.read(self.side, 4096)
+        except BlockingIOError:
+            left = b""
+        self.assertEqual(left, b"", "the program left part of the typed line on the terminal")
 
     def test_enter_ends_the_wait(self):
         proc, main = self.start_at_terminal()
@@ -271,6 +328,11 @@ class NothingElseCounts(unittest.TestCase):
         ("one empty", [""]),
         ("many", [f"arg{n}" for n in range(500)]),
         ("option-like", ["--help", "-h", "/?", "--version", "-", "--"]),
+        ("--version", ["--version"]),
+        ("-V", ["-V"]),
+        ("--help", ["--help"]),
+        ("-h", ["-h"]),
+        ("--", ["--"]),
         ("not UTF-8", [b"\xff\xfe\x80", b"caf\xe9"]),
         ("spaces and quotes", ["a b", '"', "'", "\\"]),
     ]
@@ -290,21 +352,32 @@ class NothingElseCounts(unittest.TestCase):
             with self.subTest(name):
                 check_waits_for_one_character(self, start_piped(self, args))
 
-    def test_environment(self):
+    @staticmethod
+    def environments():
         base = dict(os.environ)
         for name in ("LANG", "LANGUAGE") + tuple(v for v in base if v.startswith("LC_")):
             base.pop(name, None)
         cases = [
             ("empty", {}),
             ("LANG grouping digits", dict(base, LANG="de_DE.UTF-8")),
-            ("LC_ALL Indonesian", dict(base, LC_ALL="id_ID.UTF-8")),
             ("LC_ALL Turkish", dict(base, LC_ALL="tr_TR.UTF-8")),
             ("LC_ALL C", dict(base, LC_ALL="C")),
             ("LC_ALL unknown", dict(base, LC_ALL="xx_YY.nonsense")),
         ]
-        for name, env in cases:
+        for variable in ("LANG", "LC_ALL", "LC_MESSAGES"):
+            for locale in ("en_US.UTF-8", "id_ID.UTF-8", "C.UTF-8", "POSIX"):
+                cases.append((f"{variable}={locale}", dict(base, **{variable: locale})))
+        return cases
+
+    def test_environment(self):
+        for name, env in self.environments():
             with self.subTest(name):
                 self.check(run(env=env))
+
+    def test_environment_keeps_the_wait(self):
+        for name, env in self.environments():
+            with self.subTest(name):
+                check_waits_for_one_character(self, start_piped(self, env=env))
 
 
 class WriteFaults(unittest.TestCase):
@@ -326,6 +399,30 @@ class WriteFaults(unittest.TestCase):
                 result = run(**kwargs)
                 self.assertEqual(result.stderr, b"")
                 self.assertEqual(result.returncode, 0)
+
+    def test_unwritable_output_keeps_the_wait(self):
+        # Output that fails is no reason to stop waiting for input.
+        full = open("/dev/full", "wb")
+        self.addCleanup(full.close)
+        reader, writer = os.pipe()
+        os.close(reader)
+        self.addCleanup(os.close, writer)
+        cases = [
+            ("full device", dict(stdout=full)),
+            ("closed", dict(stdout=None, preexec_fn=lambda: os.close(1))),
+            ("pipe without reader", dict(stdout=writer)),
+        ]
+        for name, kwargs in cases:
+            with self.subTest(name):
+                proc = start(stdin=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
+                self.addCleanup(proc.stderr.close)
+                self.addCleanup(proc.stdin.close)
+                self.addCleanup(stop, proc)
+                settle(proc)
+                proc.stdin.write(b"x")
+                proc.stdin.flush()
+                self.assertEqual(ends(proc, "a character arrived"), 0)
+                self.assertEqual(proc.stderr.read(), b"")
 
 
 def main():
