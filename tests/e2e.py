@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """End-to-end tests of deret, run against the built program as a process.
 
-    python3 e2e.py [--windows] [unittest arguments] -- PROGRAM [ARGS...]
+    python3 e2e.py [--windows [--enter-first HELPER]] [unittest arguments] -- PROGRAM [ARGS...]
 
 PROGRAM [ARGS...] is the command that starts deret: the native binary, or an
 emulator followed by the Windows exe.  --windows says the program writes
 through the Windows C runtime, whose text mode turns each newline into
 "\\r\\n"; that is the only difference the tests allow in its output.
+HELPER (helpers/enter_first.c) starts the exe with Enter already in its
+console.
 """
 
 import fcntl
@@ -33,6 +35,7 @@ OUTPUT = (
 
 PROGRAM = []  # set from the command line
 WINDOWS = False
+ENTER_FIRST = None  # helpers/enter_first.c, for the exe: --enter-first HELPER
 TIMEOUT = 60  # seconds; generous: an emulator starts slowly, and Wine has
               # been seen to take ten seconds to deliver a key at a terminal
 SETTLE = 1.0  # seconds a waiting program is watched to see that it stays
@@ -62,9 +65,9 @@ def run(args=(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, **kwargs):
                           stderr=subprocess.PIPE, timeout=TIMEOUT, **kwargs)
 
 
-def start(stdin, stdout, stderr=subprocess.DEVNULL, args=(), **kwargs):
-    """Starts the program and leaves it running."""
-    return subprocess.Popen(PROGRAM + list(args), stdin=stdin, stdout=stdout,
+def start(stdin, stdout, stderr=subprocess.DEVNULL, args=(), command=None, **kwargs):
+    """Starts the program (or command) and leaves it running."""
+    return subprocess.Popen((command or PROGRAM) + list(args), stdin=stdin, stdout=stdout,
                             stderr=stderr, **kwargs)
 
 
@@ -82,6 +85,20 @@ def read_until(fd, done, timeout=TIMEOUT):
             chunk = b""
         if not chunk:
             raise AssertionError(f"output ended; read so far: {data!r}")
+        data += chunk
+    return data
+
+
+def read_quiet(fd, quiet=1.0):
+    """What more comes on fd until nothing has come for quiet seconds."""
+    data = b""
+    while select.select([fd], [], [], quiet)[0]:
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:  # a pseudo-terminal whose other side has closed
+            chunk = b""
+        if not chunk:
+            break
         data += chunk
     return data
 
@@ -256,7 +273,7 @@ def take_terminal():
 class Terminal(unittest.TestCase):
     """A person at a console: the program waits for Enter."""
 
-    def start_at_terminal(self, typed_ahead=b"", keep_side=False):
+    def start_at_terminal(self, typed_ahead=b"", keep_side=False, command=None):
         """Starts the program at a new pseudo-terminal, where typed_ahead
         was typed before it started; returns it and the terminal's side that
         the person types on and reads from.  keep_side keeps the program's
@@ -267,7 +284,7 @@ class Terminal(unittest.TestCase):
         os.write(main, typed_ahead)
         try:
             proc = start(stdin=side, stdout=side, stderr=side, start_new_session=True,
-                         preexec_fn=take_terminal)
+                         preexec_fn=take_terminal, command=command)
         finally:
             if keep_side:
                 self.side = side
@@ -295,6 +312,7 @@ class Terminal(unittest.TestCase):
     def test_enter_ends_the_wait(self):
         proc, main = self.start_at_terminal()
         screen = read_until(main, lambda data: OUTPUT in visible(data))
+        screen += read_quiet(main)  # nothing more may follow the last line
         self.assertEqual(visible(screen), OUTPUT)
         settle(proc)
 
@@ -307,9 +325,15 @@ class Terminal(unittest.TestCase):
 
     def test_enter_typed_ahead_ends_the_wait(self):
         if WINDOWS:
-            self.skipTest("Wine drops what was typed at a pseudo-terminal before the "
-                          "program started, where a Windows console keeps it")
-        proc, main = self.start_at_terminal(typed_ahead=b"\r")
+            # Wine drops what was typed at a pseudo-terminal before the
+            # program started, where a Windows console keeps it: the key
+            # goes into the console itself, before the exe starts in it.
+            if not ENTER_FIRST:
+                self.skipTest("the exe's case needs --enter-first HELPER")
+            exe = "Z:" + os.path.abspath(PROGRAM[-1]).replace("/", "\\")
+            proc, main = self.start_at_terminal(command=PROGRAM[:-1] + [ENTER_FIRST, exe])
+        else:
+            proc, main = self.start_at_terminal(typed_ahead=b"\r")
         read_until(main, lambda data: OUTPUT in visible(data))
         self.assertEqual(ends(proc, "Enter had been typed before it started"), 0)
 
@@ -426,7 +450,7 @@ class WriteFaults(unittest.TestCase):
 
 
 def main():
-    global PROGRAM, WINDOWS
+    global PROGRAM, WINDOWS, ENTER_FIRST
     args = sys.argv[1:]
     if "--" not in args or args.index("--") == len(args) - 1:
         sys.exit(__doc__)
@@ -436,6 +460,10 @@ def main():
     if "--windows" in options:
         WINDOWS = True
         options.remove("--windows")
+    if "--enter-first" in options:
+        at = options.index("--enter-first")
+        ENTER_FIRST = options[at + 1]
+        del options[at:at + 2]
     unittest.main(argv=[sys.argv[0]] + options, verbosity=2)
 
 

@@ -33,6 +33,17 @@ class Image(unittest.TestCase):
         self.assertEqual(self.pe.OPTIONAL_HEADER.Subsystem,
                          pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"])
 
+    def test_runs_on_every_windows_promised(self):
+        # Windows refuses to start an exe whose subsystem version is above its
+        # own: one marked 6.2 fails on Vista (6.0) and 7 (6.1), while Wine
+        # runs it all the same.  The README promises Vista to 11, and the exe
+        # is marked 4.0, as the toolchain leaves it; a change must be meant.
+        header = self.pe.OPTIONAL_HEADER
+        self.assertEqual((header.MajorSubsystemVersion, header.MinorSubsystemVersion), (4, 0),
+                         "the subsystem version shuts out older Windows")
+        self.assertEqual((header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion),
+                         (4, 0), "the operating system version it asks for changed")
+
     def test_imports_only_system_dlls(self):
         dlls = {entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT}
         self.assertIn("kernel32.dll", dlls)
