@@ -27,8 +27,9 @@ const SETTLE = 1_000; // ms a waiting program is watched to see that it stays
 const LOADS = 20; // of each page, interleaved, for the timing
 const MAX_GZIPPED = 200_000; // bytes of the page after gzip -9
 // The page may take this many times as long as the floor to reach the wait.
-// Measured on an idle machine: Chromium about 1.2, Firefox about 1.1.
-const MAX_TIME_RATIO = 2.0;
+// Measured here, 15 cores: Chromium 1.64 to 1.67, Firefox 1.12; the rest is
+// room for a small, busy machine, where compiling the module weighs more.
+const MAX_TIME_RATIO = 2.5;
 
 const LINES = [
   "DERET BIL ANGAN DENGAN KENAIKAN POLA BILANGAN BULAT ",
