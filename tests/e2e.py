@@ -407,18 +407,22 @@ class NothingElseCounts(unittest.TestCase):
 class WriteFaults(unittest.TestCase):
     """Output that cannot be written is not an error the program reports."""
 
-    def test_unwritable_output(self):
+    def unwritable(self):
+        """(name, how standard output is given) for each kind of output
+        that cannot be written."""
         full = open("/dev/full", "wb")
         self.addCleanup(full.close)
         reader, writer = os.pipe()
         os.close(reader)  # the reader has gone before anything is written
         self.addCleanup(os.close, writer)
-        cases = [
+        return [
             ("full device", dict(stdout=full)),
             ("closed", dict(stdout=None, preexec_fn=lambda: os.close(1))),
             ("pipe without reader", dict(stdout=writer)),
         ]
-        for name, kwargs in cases:
+
+    def test_unwritable_output(self):
+        for name, kwargs in self.unwritable():
             with self.subTest(name):
                 result = run(**kwargs)
                 self.assertEqual(result.stderr, b"")
@@ -426,17 +430,7 @@ class WriteFaults(unittest.TestCase):
 
     def test_unwritable_output_keeps_the_wait(self):
         # Output that fails is no reason to stop waiting for input.
-        full = open("/dev/full", "wb")
-        self.addCleanup(full.close)
-        reader, writer = os.pipe()
-        os.close(reader)
-        self.addCleanup(os.close, writer)
-        cases = [
-            ("full device", dict(stdout=full)),
-            ("closed", dict(stdout=None, preexec_fn=lambda: os.close(1))),
-            ("pipe without reader", dict(stdout=writer)),
-        ]
-        for name, kwargs in cases:
+        for name, kwargs in self.unwritable():
             with self.subTest(name):
                 proc = start(stdin=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
                 self.addCleanup(proc.stderr.close)
