@@ -79,7 +79,9 @@ class Run {
     })();
   }
 
-  stdout() {
+  // Standard output, or with counted false standard error: both go to the
+  // terminal, as at a console; only the first counts in data-stdout-bytes.
+  output(counted) {
     const run = this;
     return new (class extends Fd {
       fd_fdstat_get() {
@@ -87,8 +89,10 @@ class Run {
       }
       fd_write(data) {
         slave.write(Array.from(data));
-        run.bytes += data.length;
-        root.dataset.stdoutBytes = String(run.bytes);
+        if (counted) {
+          run.bytes += data.length;
+          root.dataset.stdoutBytes = String(run.bytes);
+        }
         return { ret: 0, nwritten: data.length };
       }
     })();
@@ -113,7 +117,7 @@ class Run {
   }
 
   async start(module) {
-    const shim = new WASI(["deret"], [], [this.stdin(), this.stdout(), this.stdout()]);
+    const shim = new WASI(["deret"], [], [this.stdin(), this.output(true), this.output(false)]);
     const imports = { ...shim.wasiImport };
     const read = imports.fd_read;
     imports.fd_read = (fd, iovs, count, nread) => {
