@@ -4,8 +4,6 @@
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 
-set(CMAKE_C_COMPILER clang)
-set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 # wasi-libc's headers and libraries are in /usr/include/wasm32-wasi and
@@ -17,10 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 # has an -O option and wasm-opt is on PATH, and that strips the function
 # names that the build's own wasm-opt step needs.  So the link line carries
 # no compile flags.
-set(CMAKE_CXX_LINK_EXECUTABLE
-  "<CMAKE_CXX_COMPILER> --target=wasm32-wasi --sysroot=/usr <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
-set(CMAKE_C_LINK_EXECUTABLE
-  "<CMAKE_C_COMPILER> --target=wasm32-wasi --sysroot=/usr <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_CXX_COMPILER> --target=${CMAKE_CXX_COMPILER_TARGET} \
+--sysroot=${CMAKE_SYSROOT} <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
 
 # The module runs here as a command line program under node's WASI.
 find_program(DERET_NODE NAMES node nodejs)

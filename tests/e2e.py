@@ -49,11 +49,6 @@ def interrupted():
     return 0 if WINDOWS else -signal.SIGINT
 
 
-def terminated():
-    """The status of a program that SIGTERM ended."""
-    return -signal.SIGTERM
-
-
 def expected():
     """OUTPUT as the platform's C runtime writes it to a pipe or file."""
     return OUTPUT.replace(b"\n", b"\r\n") if WINDOWS else OUTPUT
@@ -183,16 +178,21 @@ def start_piped(test, args=(), **kwargs):
     return proc
 
 
-def check_waits_for_one_character(test, proc):
+def whole_output(proc):
+    """What proc, started by start_piped, writes until it has written as
+    much as the whole output."""
+    return read_until(proc.stdout.fileno(), lambda data: len(data) >= len(expected()))
+
+
+def check_waits_for_one_character(test, proc, character=b"\n"):
     """proc, started by start_piped, shows its whole output, then waits
     until one character arrives, then ends with status 0, silent on
     standard error."""
-    out = read_until(proc.stdout.fileno(), lambda data: len(data) >= len(expected()))
-    test.assertEqual(out, expected())
+    test.assertEqual(whole_output(proc), expected())
     settle(proc)
-    proc.stdin.write(b"\n")
+    proc.stdin.write(character)
     proc.stdin.flush()
-    test.assertEqual(ends(proc, "a character arrived"), 0)
+    test.assertEqual(ends(proc, f"the character {character!r} arrived"), 0)
     test.assertEqual(proc.stdout.read(), b"")
     test.assertEqual(proc.stderr.read(), b"")
 
@@ -214,10 +214,10 @@ class PipedInput(unittest.TestCase):
         check_waits_for_one_character(self, self.proc)
 
     def test_kill_ends_the_wait(self):
-        read_until(self.proc.stdout.fileno(), lambda data: len(data) >= len(expected()))
+        whole_output(self.proc)
         settle(self.proc)
         self.proc.send_signal(signal.SIGTERM)  # as kill PID sends it
-        self.assertEqual(ends(self.proc, "it was sent SIGTERM"), terminated())
+        self.assertEqual(ends(self.proc, "it was sent SIGTERM"), -signal.SIGTERM)
 
 
 class AnyCharacter(unittest.TestCase):
@@ -235,14 +235,7 @@ class AnyCharacter(unittest.TestCase):
     def test_each_character_ends_the_wait(self):
         for name, character in self.CHARACTERS:
             with self.subTest(name):
-                proc = start_piped(self)
-                out = read_until(proc.stdout.fileno(), lambda data: len(data) >= len(expected()))
-                self.assertEqual(out, expected())
-                settle(proc)
-                proc.stdin.write(character)
-                proc.stdin.flush()
-                self.assertEqual(ends(proc, f"the character {character!r} arrived"), 0)
-                self.assertEqual(proc.stderr.read(), b"")
+                check_waits_for_one_character(self, start_piped(self), character)
 
 
 class FileInput(unittest.TestCase):

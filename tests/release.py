@@ -32,7 +32,8 @@ TIMEOUT = 120  # seconds
 def files():
     v = VERSION
     return sorted([f"deret-{v}-linux-x86_64.tar.gz", f"deret-{v}-linux-aarch64.tar.gz",
-                   f"deret-{v}-win32.zip", f"deret-{v}-web.html", f"deret_{v}_amd64.deb", f"deret_{v}_arm64.deb",
+                   f"deret-{v}-win32.zip", f"deret-{v}-web.html",
+                   f"deret_{v}_amd64.deb", f"deret_{v}_arm64.deb",
                    f"deret-{v}.tar.gz", f"deret-{v}.spdx.json", "SHA256SUMS"])
 
 
@@ -194,15 +195,15 @@ class Sbom(unittest.TestCase):
                 libraries = [self.by_id[b] for _, b in self.related("STATIC_LINK", programs[0])]
                 names = sorted(lib["name"] for lib in libraries)
                 if name.endswith(".html"):
-                    expected = ["WASI libc (wasi-libc)", "LLVM C++ Library (libc++), with libc++abi",
+                    expected = ["WASI libc (wasi-libc)",
+                                "LLVM C++ Library (libc++), with libc++abi",
                                 "LLVM compiler runtime (compiler-rt builtins)"]
-                    bundled = sorted(self.by_id[b]["name"] for _, b in self.related("CONTAINS", download)
-                                     if b.startswith("SPDXRef-Npm-"))
-                    self.assertIn("@xterm/xterm", bundled)
-                    for _, b in self.related("CONTAINS", download):
-                        if b.startswith("SPDXRef-Npm-"):
-                            self.assertRegex(self.by_id[b]["externalRefs"][0]["referenceLocator"],
-                                             r"^pkg:npm/[@\w./%-]+@\d+\.\d+\.\d+$")
+                    bundled = [self.by_id[b] for _, b in self.related("CONTAINS", download)
+                               if b.startswith("SPDXRef-Npm-")]
+                    self.assertIn("@xterm/xterm", [npm["name"] for npm in bundled])
+                    for npm in bundled:
+                        self.assertRegex(npm["externalRefs"][0]["referenceLocator"],
+                                         r"^pkg:npm/[@\w./%-]+@\d+\.\d+\.\d+$")
                 else:
                     c_library = "mingw-w64 runtime" if name.endswith(".zip") \
                         else "GNU C Library (glibc)"

@@ -15,16 +15,16 @@ import tempfile
 SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 
 
-def system_env(**extra):
+def system_env():
     """The caller's environment with Debian's full PATH, for dpkg."""
-    return dict(os.environ, PATH=SYSTEM_PATH, **extra)
+    return dict(os.environ, PATH=SYSTEM_PATH)
 
 
 @contextlib.contextmanager
 def scratch_tmpdir():
     """Points TMPDIR, for this process and every tool it starts, at a new
-    folder, and removes that folder with whatever was left in it.  lintian
-    leaves its mldbm-elf-* caches in TMPDIR, and Wine its wine-* folders."""
+    folder, and removes that folder with whatever was left in it: lintian
+    leaves its mldbm-elf-* caches in TMPDIR."""
     saved = os.environ.get("TMPDIR")
     folder = tempfile.mkdtemp(prefix="deret-test-")
     os.environ["TMPDIR"] = tempfile.tempdir = folder

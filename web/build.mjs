@@ -52,20 +52,22 @@ if (/<\/script/i.test(script)) throw new Error("the bundle contains </script");
 const lock = JSON.parse(readFileSync(join(here, "package-lock.json"), "utf8"));
 const packages = new Map();
 for (const input of Object.keys(bundle.metafile.inputs)) {
-  const at = input.split("/").lastIndexOf("node_modules");
-  if (at < 0) continue;
   const parts = input.split("/");
+  const at = parts.lastIndexOf("node_modules");
+  if (at < 0) continue;
   const depth = parts[at + 1].startsWith("@") ? 3 : 2;
   const folder = parts.slice(0, at + depth).join("/");
   if (packages.has(folder)) continue;
   const pinned = lock.packages[folder];
   if (!pinned) throw new Error(`${folder} is bundled, but package-lock.json does not pin it`);
   const meta = JSON.parse(readFileSync(join(here, folder, "package.json"), "utf8"));
-  const texts = readdirSync(join(here, folder)).filter((name) => /^(licen[cs]e|copying)/i.test(name))
-    .sort();
+  const texts = readdirSync(join(here, folder))
+    .filter((name) => /^(licen[cs]e|copying)/i.test(name)).sort();
   if (!texts.length) throw new Error(`${meta.name} is bundled, but carries no licence file`);
-  packages.set(folder, { name: meta.name, version: pinned.version, licence: pinned.license ?? meta.license,
-                         texts: texts.map((name) => [name, readFileSync(join(here, folder, name), "utf8")]) });
+  packages.set(folder, {
+    name: meta.name, version: pinned.version, licence: pinned.license ?? meta.license,
+    texts: texts.map((name) => [name, readFileSync(join(here, folder, name), "utf8")]),
+  });
 }
 const bundled = [...packages.values()].sort((a, b) => (a.name < b.name ? -1 : 1));
 
@@ -81,7 +83,9 @@ function noticesText() {
   lines.push("");
   if (opts.notices) lines.push(readFileSync(opts.notices, "utf8").trimEnd(), "");
   for (const p of bundled) {
-    for (const [name, text] of p.texts) lines.push(rule, `${p.name} ${p.version}: ${name}`, rule, "", text.trimEnd(), "");
+    for (const [name, text] of p.texts) {
+      lines.push(rule, `${p.name} ${p.version}: ${name}`, rule, "", text.trimEnd(), "");
+    }
   }
   return lines.join("\n");
 }

@@ -7,10 +7,9 @@
 // asyncify-wasm lets the program's read of standard input wait for a key
 // without blocking the page.  The state of a run is kept on <html> for tests
 // and styles: data-state, data-exit-status, data-stdout-bytes, data-runs.
-import { Terminal } from "@xterm/xterm";
-import { FitAddon } from "@xterm/addon-fit";
 import { openpty } from "xterm-pty";
 import { Fd, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
+import { openTerminal } from "./terminal.js";
 
 const SIGINT_STATUS = 130; // 128 + SIGINT, as a shell reports Ctrl+C
 
@@ -32,26 +31,9 @@ function fail(message) {
 
 // The terminal exists from the start, so that keys typed while the program
 // loads are kept for it, as a console keeps typed-ahead keys.
-const narrow = window.matchMedia("(max-width: 480px)").matches;
-const term = new Terminal({
-  screenReaderMode: true,
-  fontSize: narrow ? 11 : 15,
-  rows: 10,
-  cursorBlink: true,
-  convertEol: false,
-  scrollback: 100,
-});
-const fit = new FitAddon();
-term.loadAddon(fit);
+const term = openTerminal(document.getElementById("terminal"));
 const { master, slave } = openpty();
 term.loadAddon(master);
-term.open(document.getElementById("terminal"));
-const fitColumns = () => {
-  const size = fit.proposeDimensions();
-  if (size && size.cols > 0) term.resize(Math.min(size.cols, 80), term.rows);
-};
-fitColumns();
-window.addEventListener("resize", fitColumns);
 term.focus();
 
 // Everything written so far has been parsed and drawn.
@@ -59,6 +41,13 @@ const drawn = () =>
   new Promise((resolve) => term.write("", () => requestAnimationFrame(() => resolve())));
 
 class Interrupted extends Error {}
+
+// The program's standard streams are a terminal, as at a console.
+class CharacterDevice extends Fd {
+  fd_fdstat_get() {
+    return { ret: 0, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
+  }
+}
 
 // One run of the program, with its own standard streams.
 class Run {
@@ -69,10 +58,7 @@ class Run {
   }
 
   stdin() {
-    return new (class extends Fd {
-      fd_fdstat_get() {
-        return { ret: 0, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
-      }
+    return new (class extends CharacterDevice {
       fd_read(size) {
         return { ret: 0, data: new Uint8Array(slave.read(size)) };
       }
@@ -83,10 +69,7 @@ class Run {
   // terminal, as at a console; only the first counts in data-stdout-bytes.
   output(counted) {
     const run = this;
-    return new (class extends Fd {
-      fd_fdstat_get() {
-        return { ret: 0, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
-      }
+    return new (class extends CharacterDevice {
       fd_write(data) {
         slave.write(Array.from(data));
         if (counted) {

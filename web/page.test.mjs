@@ -25,9 +25,9 @@ const SHOTS = process.env.DERET_SCREENSHOTS;
 const WAIT = 30_000; // ms for anything the page does; a loaded machine is slow
 const SETTLE = 1_000; // ms a waiting program is watched to see that it stays
 const LOADS = 20; // of each page, interleaved, for the timing
-const MAX_GZIPPED = 200_000; // bytes of the page after gzip -9
+const MAX_GZIPPED = 200_000; // bytes of the page after gzip at level 9 (zlib's)
 // The page may take this many times as long as the floor to reach the wait.
-// Measured here, 15 cores: Chromium 1.64 to 1.67, Firefox 1.12; the rest is
+// Measured here, 15 cores: Chromium 1.5 to 1.7, Firefox 1.1 to 1.25; the rest is
 // room for a small, busy machine, where compiling the module weighs more.
 const MAX_TIME_RATIO = 2.5;
 
@@ -366,10 +366,10 @@ describe(`deret.html in ${BROWSER}`, () => {
     const ratio = median(times.page) / median(times.floor);
     console.log(`${BROWSER}: to data-state=reading, median of ${LOADS}: page ${median(times.page).toFixed(0)} ms, ` +
                 `floor ${median(times.floor).toFixed(0)} ms, ratio ${ratio.toFixed(2)}`);
-    console.log(`bytes: page ${sizes.page.raw} (${sizes.page.gzipped} after gzip -9), ` +
+    console.log(`bytes: page ${sizes.page.raw} (${sizes.page.gzipped} after gzip at level 9), ` +
                 `floor ${sizes.floor.raw} (${sizes.floor.gzipped}), ratio ` +
                 `${(sizes.page.raw / sizes.floor.raw).toFixed(2)} (${(sizes.page.gzipped / sizes.floor.gzipped).toFixed(2)})`);
-    assert.ok(sizes.page.gzipped <= MAX_GZIPPED, `the page is ${sizes.page.gzipped} bytes after gzip -9`);
+    assert.ok(sizes.page.gzipped <= MAX_GZIPPED, `the page is ${sizes.page.gzipped} bytes after gzip`);
     assert.ok(ratio < MAX_TIME_RATIO, `the page takes ${ratio.toFixed(2)} times as long as the floor`);
     rmSync(join(folder, "floor.html"));
   });
