@@ -1,0 +1,200 @@
+// What the browser tests share: the browser, driven by puppeteer (Debian's
+// chromium, or firefox-esr through WebDriver BiDi), found on PATH or named by
+// CHROMIUM or FIREFOX; a static server; and what the page shows and keeps.
+import { after, before } from "node:test";
+import assert from "node:assert/strict";
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { delimiter, join } from "node:path";
+import puppeteer from "puppeteer-core";
+
+export const BROWSER = process.env.DERET_BROWSER ?? "chromium";
+export const PAGE = process.env.DERET_PAGE;
+export const SHOTS = process.env.DERET_SCREENSHOTS;
+export const WAIT = 30_000; // ms for anything the page does; a loaded machine is slow
+export const SETTLE = 1_000; // ms a waiting program is watched to see that it stays
+
+export const LINES = [
+  "DERET BIL ANGAN DENGAN KENAIKAN POLA BILANGAN BULAT ",
+  "---------------------------------------------------",
+  "Dengan Loop while",
+  "0 1 3 6 10 15 21 28 36 45 ",
+  "Dengan Loop for",
+  "0 1 3 6 10 15 21 28 36 45 ",
+];
+export const OUTPUT_BYTES = 192; // the six lines, five newlines, as the program writes them
+
+export function which(...names) {
+  for (const name of names) {
+    for (const folder of (process.env.PATH ?? "").split(delimiter)) {
+      if (folder && existsSync(join(folder, name))) return join(folder, name);
+    }
+  }
+  return null;
+}
+
+export async function launch() {
+  const root = process.getuid?.() === 0;
+  if (BROWSER === "firefox") {
+    const executablePath = process.env.FIREFOX ?? which("firefox-esr", "firefox");
+    assert.ok(executablePath, "no firefox-esr on PATH: install it, or set FIREFOX");
+    return puppeteer.launch({ browser: "firefox", executablePath, headless: true });
+  }
+  const executablePath = process.env.CHROMIUM ?? which("chromium", "chromium-browser");
+  assert.ok(executablePath, "no chromium on PATH: install it, or set CHROMIUM");
+  return puppeteer.launch({
+    browser: "chrome", executablePath, headless: true,
+    args: ["--disable-gpu", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", "--disable-quic",
+           // Chromium will not start as root with its sandbox; people are not root.
+           ...(root ? ["--no-sandbox"] : [])],
+  });
+}
+
+// A static server that sends the files of one folder with no special
+// headers, and keeps every path asked for.
+export function serve(folder) {
+  const asked = [];
+  const server = createServer((request, response) => {
+    asked.push(request.url);
+    const name = decodeURIComponent(new URL(request.url, "http://x").pathname.slice(1));
+    const path = join(folder, name);
+    if (!/^[\w.-]+$/.test(name) || !existsSync(path)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+    response.end(readFileSync(path));
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => resolve({ server, asked, url: `http://127.0.0.1:${server.address().port}/` }));
+  });
+}
+
+// A new tab, with every request and console error it makes recorded.
+export async function open(browser, { phone = false } = {}) {
+  const page = await browser.newPage();
+  const seen = { requests: [], errors: [] };
+  page.on("request", (request) => seen.requests.push(request.url()));
+  page.on("console", (message) => {
+    if (message.type() === "error") seen.errors.push(message.text());
+  });
+  page.on("pageerror", (error) => seen.errors.push(String(error)));
+  if (phone) {
+    await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: BROWSER !== "firefox" });
+  } else {
+    await page.setViewport({ width: 1000, height: 700 });
+  }
+  return { page, seen };
+}
+
+export const state = (page) => page.evaluate(() => ({ ...document.documentElement.dataset }));
+
+export async function until(page, wanted) {
+  await page.waitForFunction((s) => document.documentElement.dataset.state === s,
+                             { timeout: WAIT, polling: 50 }, wanted)
+    .catch(async () => assert.fail(`the page never reached ${wanted}: ${JSON.stringify(await state(page))}, ` +
+                                   `screen ${JSON.stringify(await screen(page))}`));
+}
+
+// What the terminal shows: each row's text without its trailing blanks, and
+// where the cursor stands (row, column).
+export function screen(page) {
+  return page.evaluate(() => {
+    const rows = [...document.querySelectorAll("#terminal .xterm-rows > div")];
+    let cursor = null;
+    const text = rows.map((row, y) => {
+      let line = "";
+      for (const cell of row.childNodes) {
+        if (cell.nodeType === 1 && cell.classList.contains("xterm-cursor")) cursor = [y, line.length];
+        line += cell.textContent;
+      }
+      return line.replace(/\u00a0/g, " ");
+    });
+    while (text.length && !text[text.length - 1].trim()) text.pop();
+    return { rows: text.map((line) => line.trimEnd()), cursor };
+  });
+}
+
+export const trimmed = (lines) => lines.map((line) => line.trimEnd());
+export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The program waits with its whole output on the screen, the cursor after
+// "45 " and what was typed since.
+export async function checkWaiting(page, typed = "") {
+  await until(page, "reading");
+  const lines = [...LINES];
+  lines[5] += typed;
+  let shown = await screen(page);
+  for (const end = Date.now() + WAIT; Date.now() < end && shown.cursor?.[1] !== lines[5].length;) {
+    await pause(50); // until the terminal has drawn the keys typed
+    shown = await screen(page);
+  }
+  assert.deepEqual(shown.rows, trimmed(lines));
+  assert.deepEqual(shown.cursor, [5, lines[5].length], "the cursor is not right after the last line");
+  const fields = await state(page);
+  assert.equal(fields.stdoutBytes, String(OUTPUT_BYTES));
+}
+
+export async function stillWaiting(page) {
+  await pause(SETTLE);
+  assert.equal((await state(page)).state, "reading", "the program stopped waiting");
+}
+
+export async function shot(page, name) {
+  if (!SHOTS) return;
+  const path = join(SHOTS, `${BROWSER}-${name}.png`);
+  await page.screenshot({ path });
+  console.log(`screenshot: ${path}`);
+}
+
+// Only the page itself was asked for.  What it carries inline, as data: URLs
+// (the terminal's font, the empty icon), leaves nothing; Firefox reports
+// those, and not a file:// page's own load.
+export function onlyItself(seen, url) {
+  const asked = [...new Set(seen.requests.filter((each) => !each.startsWith("data:")))];
+  assert.deepEqual(asked, BROWSER === "firefox" && url.startsWith("file:") ? [] : [url],
+                   "the page asked for more than itself");
+  assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
+}
+
+// For one test file: an empty folder holding a copy of the page alone, a
+// static server for it, and the browser; all of them gone at the end.
+export function session() {
+  const here = {};
+  before(async () => {
+    assert.ok(PAGE, "DERET_PAGE must name the page");
+    here.folder = mkdtempSync(join(tmpdir(), "deret-web-"));
+    copyFileSync(PAGE, join(here.folder, "deret.html"));
+    here.site = await serve(here.folder);
+    here.browser = await launch();
+  });
+  after(async () => {
+    if (here.browser) {
+      const process = here.browser.process();
+      await Promise.race([here.browser.close(), new Promise((resolve) => setTimeout(resolve, WAIT).unref())]);
+      process?.kill("SIGKILL");
+    }
+    here.site?.server.close();
+    if (here.folder) rmSync(here.folder, { recursive: true, force: true });
+  });
+  return here;
+}
+
+// Text pasted into the terminal.  Firefox gives a paste event that a script
+// makes no data, so the event brings its text along itself.
+export function paste(page, text) {
+  return page.evaluate((text) => {
+    const event = new Event("paste", { bubbles: true, cancelable: true });
+    Object.defineProperty(event, "clipboardData", { value: { getData: () => text } });
+    document.querySelector("#terminal textarea").dispatchEvent(event);
+  }, text);
+}
+
+// A key with Control held: press(page, "KeyC") is Ctrl+C.
+export async function press(page, code) {
+  await page.keyboard.down("Control");
+  await page.keyboard.press(code);
+  await page.keyboard.up("Control");
+}
