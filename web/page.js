@@ -5,11 +5,13 @@
 // a terminal's line discipline does (echo, Backspace, a line at a time,
 // Ctrl+C); browser_wasi_shim gives the module its system interface; and
 // asyncify-wasm lets the program's read of standard input wait for a key
-// without blocking the page.  The state of a run is kept on <html> for tests
+// without blocking the page.  A typed line is bounded as at a Linux
+// terminal (bounded-line.js).  The state of a run is kept on <html> for tests
 // and styles: data-state, data-exit-status, data-stdout-bytes, data-runs.
 import { openpty } from "xterm-pty";
 import { Fd, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
 import { openTerminal } from "./terminal.js";
+import { boundedMaster, dropLine } from "./bounded-line.js";
 
 const SIGINT_STATUS = 130; // 128 + SIGINT, as a shell reports Ctrl+C
 
@@ -19,21 +21,34 @@ const enterButton = document.getElementById("enter");
 const againButton = document.getElementById("again");
 
 function setState(state, fields = {}) {
+  if (root.dataset.state === "error") return; // an error ends what the page does
   root.dataset.state = state;
   for (const [name, value] of Object.entries(fields)) root.dataset[name] = String(value);
   enterButton.hidden = state !== "reading";
 }
 
 function fail(message) {
+  if (root.dataset.state === "error") return; // the first error is the one to tell
   setState("error");
   status.textContent = message;
 }
+
+// Whatever fails on the page is shown, never left to look like a wait: an
+// error thrown or a promise rejected with nobody to handle it, and an error
+// that a library catches in its own listeners and only logs (xterm-pty does).
+window.addEventListener("error", (event) => fail(`deret stopped with an error: ${event.error ?? event.message}`));
+window.addEventListener("unhandledrejection", (event) => fail(`deret stopped with an error: ${event.reason}`));
+const logError = console.error;
+console.error = (...args) => {
+  logError(...args);
+  fail(`deret stopped with an error: ${args.join(" ")}`);
+};
 
 // The terminal exists from the start, so that keys typed while the program
 // loads are kept for it, as a console keeps typed-ahead keys.
 const term = openTerminal(document.getElementById("terminal"));
 const { master, slave } = openpty();
-term.loadAddon(master);
+term.loadAddon(boundedMaster(master));
 term.focus();
 
 // Everything written so far has been parsed and drawn.
@@ -133,7 +148,10 @@ async function run(module) {
   const runs = Number(root.dataset.runs || 0) + 1;
   againButton.hidden = true;
   status.textContent = "";
-  if (runs > 1) while (slave.readable) slave.read(); // left over from the last run
+  if (runs > 1) { // what the last run left: whole lines, and a line begun
+    while (slave.readable) slave.read();
+    dropLine(master);
+  }
   term.options.disableStdin = false;
   term.focus();
   setState("running", { runs, stdoutBytes: 0 });
@@ -149,6 +167,7 @@ async function run(module) {
   }
   current = null;
   await drawn();
+  if (root.dataset.state === "error") return;
   // Nothing runs now to read what is typed: there is no shell behind it.
   term.options.disableStdin = true;
   setState("exited", { exitStatus: code });

@@ -72,6 +72,7 @@ describe(`deret.html in ${BROWSER}`, () => {
     await page.click("#again");
     await checkWaiting(page);
     await page.keyboard.press("Backspace"); // with nothing typed in this run, erases nothing
+    await stillWaiting(page); // time for the terminal to draw whatever it erased
     await checkWaiting(page);
     onlyItself(seen, url);
     await page.close();
@@ -97,12 +98,16 @@ describe(`deret.html in ${BROWSER}`, () => {
     await checkWaiting(page, "xy");
     // A line longer than one read of standard input: the program reads
     // only its start, and what it leaves never reaches the next run.
-    await paste(page, "z".repeat(1998) + "\r");
+    // Nor does a line begun after the one that ended it.
+    await paste(page, "z".repeat(1998) + "\rw");
     await until(page, "exited");
     assert.equal((await state(page)).exitStatus, "0");
     await page.click("#again");
     await checkWaiting(page);
     await stillWaiting(page);
+    await page.keyboard.press("Backspace"); // with nothing typed in this run, erases nothing
+    await stillWaiting(page); // time for the terminal to draw whatever it erased
+    await checkWaiting(page);
     assert.equal((await state(page)).runs, "3");
 
     await page.reload();
