@@ -91,9 +91,9 @@ export async function open(browser, { phone = false } = {}) {
 
 export const state = (page) => page.evaluate(() => ({ ...document.documentElement.dataset }));
 
-export async function until(page, wanted) {
+export async function until(page, wanted, timeout = WAIT) {
   await page.waitForFunction((s) => document.documentElement.dataset.state === s,
-                             { timeout: WAIT, polling: 50 }, wanted)
+                             { timeout, polling: 50 }, wanted)
     .catch(async () => assert.fail(`the page never reached ${wanted}: ${JSON.stringify(await state(page))}, ` +
                                    `screen ${JSON.stringify(await screen(page))}`));
 }

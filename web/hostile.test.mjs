@@ -11,6 +11,9 @@ import fc from "fast-check";
 import { BROWSER, WAIT, checkWaiting, open, paste, pause, press, screen, session, state, until } from "./browser.mjs";
 
 const x = (n) => "x".repeat(n);
+// ms a random case waits for the page: less than WAIT, so that shrinking a
+// failure, which runs many failing cases, ends in minutes
+const CASE_WAIT = 10_000;
 
 // Until the screen shows these rows, the cursor where it is said to be.
 async function shows(page, rows, cursor) {
@@ -146,7 +149,7 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
         await perform(page, step);
         if (before === "exited") {
           if (step.type === "again") {
-            await until(page, "reading"); // what was left never reaches the new run
+            await until(page, "reading", CASE_WAIT); // what was left never reaches the new run
             literal = false;
           }
           continue; // no key reaches a program that has ended
@@ -154,7 +157,7 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
         const end = ending(keysOf(step), literal);
         literal = end.literal;
         if (end.key) {
-          await until(page, "exited");
+          await until(page, "exited", CASE_WAIT);
           fields = await state(page);
           assert.equal(fields.exitStatus, end.key === CTRL_C ? "130" : "0", `exit status after ${JSON.stringify(step)}`);
         } else {
@@ -166,7 +169,7 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
       assert.ok(["reading", "exited"].includes(fields.state), `the page is ${fields.state}`);
       assert.equal(fields.stdoutBytes, "192");
       assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
-    }), { numRuns: runs, seed, verbose: 1 });
+    }), { numRuns: runs, seed, verbose: 1, includeErrorInReport: true });
     await page.close();
   });
 });
