@@ -6,7 +6,8 @@
 # (cross-build for 64-bit ARM Linux and run it under qemu-aarch64), web
 # (WebAssembly and the page, tested under node and in Chromium and Firefox;
 # it also installs the page's npm packages into web/node_modules, as
-# web/package-lock.json pins them), lint (clang++, clang-tidy, cppcheck).
+# web/package-lock.json pins them, and the compilers with which the page's
+# source is built as the page tells), lint (clang++, clang-tidy, cppcheck).
 # Fails, naming the packages, where they cannot be installed.
 set -euo pipefail
 
@@ -54,6 +55,9 @@ for group in "$@"; do
       need npm command -v npm
       need chromium command -v chromium
       need firefox-esr command -v firefox-esr
+      # the page's source, built as the page tells: g++, clang++, MinGW-w64
+      need g++ command -v g++
+      need g++-mingw-w64-i686 command -v i686-w64-mingw32-g++
       npm_ci=yes
       ;;
     lint)

@@ -10,6 +10,9 @@ it, and LIBRARIES the libraries.json of the build it came from (written by
 packaging/notices.py).  The document has a package for each download, for
 the program file in each, and for each library linked statically
 into a program, tied by DESCRIBES, CONTAINS, STATIC_LINK and GENERATED_FROM.
+Every program is also GENERATED_FROM the one source file it is compiled
+from, src/main.cpp of the source archive, listed as a file with its
+checksums (the web page shows that file and offers it for saving).
 The web page's program is its WebAssembly module, PROGRAM inside the page;
 COMPONENTS (written by web/build.mjs) lists the npm packages bundled into
 the page's script, each a package that the page CONTAINS.
@@ -41,6 +44,13 @@ NONE = "NOASSERTION"
 
 def sha256(data):
     return hashlib.sha256(data).hexdigest()
+
+
+def source_file(path):
+    """The program's source file inside the source archive at path."""
+    with tarfile.open(path) as archive:
+        member = next(m for m in archive.getmembers() if m.name.endswith("/src/main.cpp"))
+        return member.name, archive.extractfile(member).read()
 
 
 def program_bytes(path, program):
@@ -118,6 +128,13 @@ def sbom(version, dist, source, downloads, bundled=()):
         return spdx_id
 
     source_id = download(source, "SOURCE")
+    path, text = source_file(os.path.join(dist, source))
+    file_id = "SPDXRef-File-main.cpp"
+    files = [{"SPDXID": file_id, "fileName": "./src/main.cpp", "fileTypes": ["SOURCE"],
+              "checksums": [{"algorithm": "SHA1", "checksumValue": hashlib.sha1(text).hexdigest()},
+                            {"algorithm": "SHA256", "checksumValue": sha256(text)}],
+              "licenseConcluded": NONE, "copyrightText": NONE,
+              "comment": f"{path} in {source}; the program is compiled from it alone"}]
     libraries, downloads_ids = {}, {}
     for n, (name, program, libs_json) in enumerate(downloads, 1):
         purpose = {".deb": "INSTALL", ".html": "APPLICATION"}.get(os.path.splitext(name)[1],
@@ -132,6 +149,7 @@ def sbom(version, dist, source, downloads, bundled=()):
                                 licenseComments=OWN_LICENCE))
         relate(download_id, "CONTAINS", program_id)
         relate(program_id, "GENERATED_FROM", source_id)
+        relate(program_id, "GENERATED_FROM", file_id)
         with open(libs_json) as file:
             for lib in json.load(file):
                 key = (lib["package"], lib["version"], lib["architecture"])
@@ -159,6 +177,7 @@ def sbom(version, dist, source, downloads, bundled=()):
             "creators": [f"Tool: deret-sbom-{version}", supplier],
         },
         "packages": packages,
+        "files": files,
         "relationships": relations,
     }
 

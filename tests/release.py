@@ -46,12 +46,14 @@ def members(name):
     """{path: bytes} of the files in a download, read with the tools a
     person would use: tar, unzip's library, dpkg-deb."""
     path = os.path.join(DIST, name)
-    if name.endswith(".html"):  # the page: its module, and the notices it shows
+    if name.endswith(".html"):  # the page: its module, the notices and the source it shows
         page = read(name).decode()
         module = re.search(r'id="program">([^<]*)<', page).group(1)
         notices = re.search(r'<details id="notices">.*?<pre>(.*?)</pre>', page, re.S).group(1)
+        saved = re.search(r'<a id="save" download="main.cpp" href="data:[^,]*;base64,([^"]*)"', page)
         return {"deret.wasm": gzip.decompress(base64.b64decode(module)),
-                "NOTICES.txt": html.unescape(notices).encode()}
+                "NOTICES.txt": html.unescape(notices).encode(),
+                "main.cpp": base64.b64decode(saved.group(1))}
     if name.endswith(".zip"):
         with zipfile.ZipFile(path) as archive:
             return {info.filename: archive.read(info) for info in archive.infolist()
@@ -128,7 +130,7 @@ class Sbom(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.doc = json.loads(read(f"deret-{VERSION}.spdx.json"))
-        cls.by_id = {p["SPDXID"]: p for p in cls.doc["packages"]}
+        cls.by_id = {p["SPDXID"]: p for p in cls.doc["packages"] + cls.doc["files"]}
 
     def related(self, kind, source=None):
         return [(r["spdxElementId"], r["relatedSpdxElement"]) for r in self.doc["relationships"]
@@ -162,7 +164,20 @@ class Sbom(unittest.TestCase):
                 self.assertIs(p["filesAnalyzed"], False)
                 for field in ("licenseConcluded", "licenseDeclared", "copyrightText"):
                     self.assertIn(field, p)
-        self.assertEqual(len(self.by_id), len(self.doc["packages"]), "an SPDXID twice")
+        self.assertEqual(len(self.by_id), len(self.doc["packages"]) + len(self.doc["files"]),
+                         "an SPDXID twice")
+
+    def test_the_source_file_each_program_is_generated_from(self):
+        source = members(f"deret-{VERSION}.tar.gz")[f"deret-{VERSION}/src/main.cpp"]
+        [file] = self.doc["files"]
+        self.assertEqual(file["fileName"], "./src/main.cpp")
+        self.assertIn({"algorithm": "SHA256", "checksumValue": sha256(source)}, file["checksums"])
+        programs = [p["SPDXID"] for p in self.doc["packages"] if p["SPDXID"].startswith("SPDXRef-Program-")]
+        self.assertEqual(len(programs), 6)
+        for program in programs:
+            self.assertIn((program, file["SPDXID"]), self.related("GENERATED_FROM"))
+        # and the page shows and saves exactly that file
+        self.assertEqual(members(f"deret-{VERSION}-web.html")["main.cpp"], source)
 
     def test_relationships_name_packages(self):
         for r in self.doc["relationships"]:

@@ -34,12 +34,15 @@ export function which(...names) {
   return null;
 }
 
-export async function launch() {
+// With dark, Firefox shows pages in its dark colour scheme (which it cannot
+// be told later: puppeteer switches the scheme of a page in Chromium only).
+export async function launch({ dark = false } = {}) {
   const root = process.getuid?.() === 0;
   if (BROWSER === "firefox") {
     const executablePath = process.env.FIREFOX ?? which("firefox-esr", "firefox");
     assert.ok(executablePath, "no firefox-esr on PATH: install it, or set FIREFOX");
-    return puppeteer.launch({ browser: "firefox", executablePath, headless: true });
+    return puppeteer.launch({ browser: "firefox", executablePath, headless: true,
+                              extraPrefsFirefox: dark ? { "layout.css.prefers-color-scheme.content-override": 0 } : {} });
   }
   const executablePath = process.env.CHROMIUM ?? which("chromium", "chromium-browser");
   assert.ok(executablePath, "no chromium on PATH: install it, or set CHROMIUM");
@@ -159,6 +162,13 @@ export function onlyItself(seen, url) {
   assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
 }
 
+// Closes the browser, or kills it if it does not close.
+export async function close(browser) {
+  const process = browser.process();
+  await Promise.race([browser.close(), new Promise((resolve) => setTimeout(resolve, WAIT).unref())]);
+  process?.kill("SIGKILL");
+}
+
 // For one test file: an empty folder holding a copy of the page alone, a
 // static server for it, and the browser; all of them gone at the end.
 export function session() {
@@ -171,11 +181,7 @@ export function session() {
     here.browser = await launch();
   });
   after(async () => {
-    if (here.browser) {
-      const process = here.browser.process();
-      await Promise.race([here.browser.close(), new Promise((resolve) => setTimeout(resolve, WAIT).unref())]);
-      process?.kill("SIGKILL");
-    }
+    if (here.browser) await close(here.browser);
     here.site?.server.close();
     if (here.folder) rmSync(here.folder, { recursive: true, force: true });
   });

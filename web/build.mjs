@@ -2,10 +2,11 @@
 // script and styles, the program's WebAssembly module (gzip-compressed,
 // base64) and the notices of everything in it.
 //
-//     node build.mjs --version V --out PAGE.html [--wasm deret.wasm --notices NOTICES.txt]
-//                    [--entry page.js] [--components components.json]
+//     node build.mjs --version V --out PAGE.html [--wasm deret.wasm --notices NOTICES.txt
+//                    --source main.cpp] [--entry page.js] [--components components.json]
 //
-// --entry floor.js with no --wasm builds the floor page that the tests
+// --source is the file the module was compiled from, which the page shows
+// and offers to save.  --entry floor.js with no --wasm builds the floor page that the tests
 // measure the real one against.  --components writes, for the release's
 // SBOM, each npm package bundled in: its name, its version as the lock file
 // pins it, and its licence.  The output depends on the inputs alone.
@@ -15,6 +16,7 @@ import { parseArgs } from "node:util";
 import { fileURLToPath } from "node:url";
 import { gzipSync, constants } from "node:zlib";
 import * as esbuild from "esbuild";
+import { sourceHref, sourceListing } from "./source.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: opts } = parseArgs({
@@ -23,13 +25,15 @@ const { values: opts } = parseArgs({
     out: { type: "string" },
     wasm: { type: "string" },
     notices: { type: "string" },
+    source: { type: "string" },
     entry: { type: "string", default: "page.js" },
     components: { type: "string" },
   },
 });
-if (!opts.version || !opts.out || Boolean(opts.wasm) !== Boolean(opts.notices)) {
+if (!opts.version || !opts.out || Boolean(opts.wasm) !== Boolean(opts.notices) ||
+    Boolean(opts.wasm) !== Boolean(opts.source)) {
   console.error("usage: node build.mjs --version V --out PAGE.html " +
-                "[--wasm deret.wasm --notices NOTICES.txt] [--entry page.js] [--components F]");
+                "[--wasm deret.wasm --notices NOTICES.txt --source main.cpp] [--entry page.js] [--components F]");
   process.exit(2);
 }
 
@@ -97,8 +101,19 @@ if (opts.wasm) {
   program = gzipSync(readFileSync(opts.wasm), { level: constants.Z_BEST_COMPRESSION })
     .toString("base64").replace(/.{1,100}/g, "$&\n");
 }
+// The program's source, as compiled into the module, and how to build it.
+function sourceSection() {
+  if (!opts.source) return "";
+  const bytes = readFileSync(opts.source);
+  return readFileSync(join(here, "source.html"), "utf8")
+    .replace("@SOURCE_HREF@", sourceHref(bytes))
+    .replace("@LISTING@", sourceListing(bytes.toString("utf8")))
+    .trimEnd();
+}
+
 const fields = {
   VERSION: escape(opts.version),
+  SOURCE: sourceSection(),
   STYLE: style.trimEnd(),
   NOTICES: escape(noticesText()),
   PROGRAM: program,

@@ -16,6 +16,12 @@ import { boundedMaster, dropLine } from "./bounded-line.js";
 const SIGINT_STATUS = 130; // 128 + SIGINT, as a shell reports Ctrl+C
 
 const root = document.documentElement;
+// On a phone the source starts closed, so that the terminal and its
+// buttons come first; on a wider screen it is open below them.  It stands
+// after this script in the page.
+document.addEventListener("DOMContentLoaded", () => {
+  if (window.matchMedia("(max-width: 480px)").matches) document.getElementById("source").open = false;
+});
 const status = document.getElementById("status");
 const enterButton = document.getElementById("enter");
 const againButton = document.getElementById("again");

@@ -2,7 +2,7 @@
 // Debian's chromium, or firefox-esr through WebDriver BiDi.
 //
 //     DERET_BROWSER=chromium|firefox DERET_PAGE=deret.html DERET_FLOOR=floor.html \
-//     DERET_SCREENSHOTS=folder node --test page.test.mjs
+//     DERET_SOURCE=src/main.cpp DERET_SCREENSHOTS=folder node --test page.test.mjs
 //
 // The browser is found on PATH (chromium; firefox-esr or firefox), or named
 // by CHROMIUM or FIREFOX.  The page is opened from file://, copied alone into
@@ -10,16 +10,18 @@
 // no request but for itself, and write no error to the console.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
+import axe from "axe-core";
 import {
-  BROWSER, PAGE, SETTLE, WAIT, checkWaiting, onlyItself, open, paste, pause, press, screen, session, shot, state,
+  BROWSER, PAGE, SETTLE, WAIT, checkWaiting, close, launch, onlyItself, open, paste, pause, press, screen, session, shot, state,
   stillWaiting, until,
 } from "./browser.mjs";
 
 const FLOOR = process.env.DERET_FLOOR;
+const SOURCE = readFileSync(process.env.DERET_SOURCE); // the page shows and saves this file
 const LOADS = 20; // of each page, interleaved, for the timing
 const MAX_GZIPPED = 200_000; // bytes of the page after gzip at level 9 (zlib's)
 // The page may take this many times as long as the floor to reach the wait.
@@ -127,14 +129,87 @@ describe(`deret.html in ${BROWSER}`, () => {
     const box = await button.boundingBox();
     assert.ok(box && box.height >= 44, `the Enter button is ${box?.height} px tall`);
     assert.equal(await button.evaluate((e) => e.textContent), "Enter");
-    const width = await page.evaluate(() => document.documentElement.scrollWidth);
+    let width = await page.evaluate(() => document.documentElement.scrollWidth);
     assert.ok(width <= 390, `the page is ${width} px wide on a 390 px screen`);
     await shot(page, "phone");
+    // The source starts closed here; opened, its long lines scroll inside it.
+    assert.equal(await page.$eval("#source", (e) => e.open), false, "the source is open on a phone");
+    await page.$eval("#source", (e) => { e.open = true; });
+    width = await page.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(width <= 390, `with the source open, the page is ${width} px wide on a 390 px screen`);
+    await page.$eval("#source", (e) => e.scrollIntoView());
+    await shot(page, "phone-source");
+    await page.$eval("#terminal", (e) => e.scrollIntoView());
     await page.tap("#enter");
     await until(page, "exited");
     assert.equal((await state(page)).exitStatus, "0");
     onlyItself(seen, url);
     await page.close();
+  });
+
+  test("the program's source: the very file, to read and to save", { timeout: 120_000 }, async () => {
+    const { page, seen } = await open(here.browser);
+    const url = here.site.url + "deret.html";
+    await page.goto(url);
+    await checkWaiting(page);
+    const shown = await page.evaluate(() => ({
+      open: document.getElementById("source").open,
+      text: document.getElementById("code").textContent,
+      href: document.getElementById("save").href,
+      name: document.getElementById("save").download,
+    }));
+    assert.equal(shown.open, true, "the source is closed on a wide screen");
+    assert.equal(shown.text, SOURCE.toString("utf8"), "the listing is not src/main.cpp as it stands");
+    assert.equal(shown.name, "main.cpp");
+    assert.deepEqual(Buffer.from(shown.href.replace(/^data:[^,]*;base64,/, ""), "base64"), SOURCE);
+    if (BROWSER === "chromium") {
+      // Saved for real, as the browser saves a download.
+      const saved = mkdtempSync(join(here.folder, "saved-"));
+      const cdp = await page.createCDPSession();
+      await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: saved });
+      await page.click("#save");
+      const file = join(saved, "main.cpp");
+      for (const end = Date.now() + WAIT; Date.now() < end && !existsSync(file);) await pause(50);
+      assert.ok(existsSync(file), "clicking the link saved no main.cpp");
+      assert.deepEqual(readFileSync(file), SOURCE, "the saved main.cpp is not src/main.cpp");
+      await cdp.detach();
+    }
+    await checkWaiting(page); // the program is still waiting, untouched
+    onlyItself(seen, url);
+    await page.close();
+  });
+
+  test("no accessibility violation, in the light and the dark", { timeout: 120_000 }, async () => {
+    const url = here.site.url + "deret.html";
+    for (const scheme of ["light", "dark"]) {
+      // Firefox takes its colour scheme at its start only.
+      const dark = scheme === "dark" && BROWSER === "firefox" ? await launch({ dark: true }) : null;
+      try {
+        const { page, seen } = await open(dark ?? here.browser);
+        if (BROWSER === "chromium") await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+        await page.goto(url);
+        assert.equal(await page.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches), scheme === "dark");
+        await checkWaiting(page);
+        await page.evaluate(axe.source);
+        for (const moment of ["waiting", "ended"]) {
+          if (moment === "ended") {
+            await page.keyboard.press("Enter");
+            await until(page, "exited");
+          }
+          const found = await page.evaluate(async () => {
+            const result = await window.axe.run(document, { resultTypes: ["violations"] });
+            return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+          });
+          assert.deepEqual(found, [], `axe-core, ${scheme}, ${moment}`);
+          console.log(`axe-core ${axe.version}, ${scheme}, ${moment}: no violation`);
+        }
+        await shot(page, `${scheme}-ended`);
+        assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
+        await page.close();
+      } finally {
+        if (dark) await close(dark);
+      }
+    }
   });
 
   test("keys typed before the program reads are kept for it", { timeout: 120_000 }, async () => {
