@@ -36,13 +36,17 @@ export function which(...names) {
 
 // With dark, Firefox shows pages in its dark colour scheme (which it cannot
 // be told later: puppeteer switches the scheme of a page in Chromium only).
-export async function launch({ dark = false } = {}) {
+// With language (such as "id"), the browser asks pages for that language.
+export async function launch({ dark = false, language = null } = {}) {
   const root = process.getuid?.() === 0;
   if (BROWSER === "firefox") {
     const executablePath = process.env.FIREFOX ?? which("firefox-esr", "firefox");
     assert.ok(executablePath, "no firefox-esr on PATH: install it, or set FIREFOX");
-    return puppeteer.launch({ browser: "firefox", executablePath, headless: true,
-                              extraPrefsFirefox: dark ? { "layout.css.prefers-color-scheme.content-override": 0 } : {} });
+    const prefs = {
+      ...(dark ? { "layout.css.prefers-color-scheme.content-override": 0 } : {}),
+      ...(language ? { "intl.accept_languages": language, "intl.locale.requested": language } : {}),
+    };
+    return puppeteer.launch({ browser: "firefox", executablePath, headless: true, extraPrefsFirefox: prefs });
   }
   const executablePath = process.env.CHROMIUM ?? which("chromium", "chromium-browser");
   assert.ok(executablePath, "no chromium on PATH: install it, or set CHROMIUM");
@@ -51,7 +55,8 @@ export async function launch({ dark = false } = {}) {
     args: ["--disable-gpu", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync", "--disable-quic",
            // Chromium will not start as root with its sandbox; people are not root.
-           ...(root ? ["--no-sandbox"] : [])],
+           ...(root ? ["--no-sandbox"] : []),
+           ...(language ? [`--lang=${language}`, `--accept-lang=${language}`] : [])],
   });
 }
 
@@ -75,7 +80,8 @@ export function serve(folder) {
   });
 }
 
-// A new tab, with every request and console error it makes recorded.
+// A new tab (of a browser, or of one of its contexts), with every request
+// and console error it makes recorded.
 export async function open(browser, { phone = false } = {}) {
   const page = await browser.newPage();
   const seen = { requests: [], errors: [] };

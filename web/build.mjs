@@ -1,13 +1,14 @@
 // Builds deret's web page: one self-contained HTML file holding the bundled
 // script and styles, the program's WebAssembly module (gzip-compressed,
-// base64) and the notices of everything in it.
+// base64), the source it was compiled from and the notices of everything in
+// it.
 //
 //     node build.mjs --version V --out PAGE.html [--wasm deret.wasm --notices NOTICES.txt
 //                    --source main.cpp] [--entry page.js] [--components components.json]
 //
 // --source is the file the module was compiled from, which the page shows
-// and offers to save.  --entry floor.js with no --wasm builds the floor page that the tests
-// measure the real one against.  --components writes, for the release's
+// and offers to save.  --entry floor.js with no --wasm builds the floor page
+// that the tests measure the real one against.  --components writes, for the release's
 // SBOM, each npm package bundled in: its name, its version as the lock file
 // pins it, and its licence.  The output depends on the inputs alone.
 import { readFileSync, writeFileSync, readdirSync } from "node:fs";
@@ -17,6 +18,7 @@ import { fileURLToPath } from "node:url";
 import { gzipSync, constants } from "node:zlib";
 import * as esbuild from "esbuild";
 import { sourceHref, sourceListing } from "./source.mjs";
+import { LANGUAGE_NAMES, text } from "./texts.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values: opts } = parseArgs({
@@ -33,7 +35,8 @@ const { values: opts } = parseArgs({
 if (!opts.version || !opts.out || Boolean(opts.wasm) !== Boolean(opts.notices) ||
     Boolean(opts.wasm) !== Boolean(opts.source)) {
   console.error("usage: node build.mjs --version V --out PAGE.html " +
-                "[--wasm deret.wasm --notices NOTICES.txt --source main.cpp] [--entry page.js] [--components F]");
+                "[--wasm deret.wasm --notices NOTICES.txt --source main.cpp] [--entry page.js] " +
+                "[--components F]");
   process.exit(2);
 }
 
@@ -101,25 +104,39 @@ if (opts.wasm) {
   program = gzipSync(readFileSync(opts.wasm), { level: constants.Z_BEST_COMPRESSION })
     .toString("base64").replace(/.{1,100}/g, "$&\n");
 }
+// A template with the page's own texts written in, in English: @T:name@,
+// or @T:id:name@ for the Indonesian.
+function withTexts(template) {
+  return template.replace(/@T:(?:(id|en):)?(\w+)@/g, (all, language, name) =>
+    escape(text(language ?? "en", name, { version: opts.version })));
+}
+
 // The program's source, as compiled into the module, and how to build it.
 function sourceSection() {
   if (!opts.source) return "";
   const bytes = readFileSync(opts.source);
-  return readFileSync(join(here, "source.html"), "utf8")
+  return withTexts(readFileSync(join(here, "source.html"), "utf8"))
     .replace("@SOURCE_HREF@", sourceHref(bytes))
     .replace("@LISTING@", sourceListing(bytes.toString("utf8")))
     .trimEnd();
 }
 
+// The switch between the page's languages; page.js marks the one shown.
+const languages = `<nav class="languages" aria-label="${escape(text("en", "languages"))}">` +
+  Object.entries(LANGUAGE_NAMES).map(([tag, name]) =>
+    `<button type="button" lang="${tag}" data-language="${tag}" aria-pressed="${tag === "en"}">${name}</button>`)
+    .join("") + "</nav>";
+
 const fields = {
   VERSION: escape(opts.version),
+  LANGUAGES: languages,
   SOURCE: sourceSection(),
   STYLE: style.trimEnd(),
   NOTICES: escape(noticesText()),
   PROGRAM: program,
   SCRIPT: script.trimEnd(),
 };
-const page = readFileSync(join(here, "page.html"), "utf8")
+const page = withTexts(readFileSync(join(here, "page.html"), "utf8"))
   .replace(/@([A-Z]+)@/g, (all, name) => (name in fields ? fields[name] : all));
 writeFileSync(opts.out, page);
 

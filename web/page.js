@@ -12,19 +12,72 @@ import { openpty } from "xterm-pty";
 import { Fd, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
 import { openTerminal } from "./terminal.js";
 import { boundedMaster, dropLine } from "./bounded-line.js";
+import { TEXTS, text } from "./texts.js";
 
 const SIGINT_STATUS = 130; // 128 + SIGINT, as a shell reports Ctrl+C
 
 const root = document.documentElement;
-// On a phone the source starts closed, so that the terminal and its
-// buttons come first; on a wider screen it is open below them.  It stands
-// after this script in the page.
-document.addEventListener("DOMContentLoaded", () => {
-  if (window.matchMedia("(max-width: 480px)").matches) document.getElementById("source").open = false;
-});
 const status = document.getElementById("status");
 const enterButton = document.getElementById("enter");
 const againButton = document.getElementById("again");
+
+// The page speaks Indonesian or English: as the reader last chose, where
+// the browser let the page keep that, or else the first of the browser's
+// languages that it has.  The terminal is the program's, in Indonesian.
+const CHOICE = "deret-language";
+const kept = () => {
+  try {
+    return window.localStorage.getItem(CHOICE);
+  } catch {
+    return null; // storage refused (a file:// page, a private window)
+  }
+};
+const asked = () =>
+  (navigator.languages ?? [navigator.language]).map((tag) => String(tag).toLowerCase().split("-")[0])
+    .find((primary) => primary in TEXTS) ?? "en";
+let language = kept() in TEXTS ? kept() : asked();
+let said = { name: "loading", values: {} }; // what the status line says
+const version = document.querySelector("h1 small").textContent;
+
+function say(name, values = {}) {
+  said = { name, values };
+  status.textContent = name ? text(language, name, values) : "";
+}
+
+function showTexts() {
+  root.lang = language;
+  document.title = text(language, "title", { version });
+  document.querySelector('meta[name="description"]').content = text(language, "description", { version });
+  document.querySelector("nav.languages").setAttribute("aria-label", text(language, "languages"));
+  for (const button of document.querySelectorAll("[data-language]")) {
+    button.setAttribute("aria-pressed", String(button.dataset.language === language));
+  }
+  for (const element of document.querySelectorAll("[data-text]")) {
+    element.textContent = text(language, element.dataset.text);
+  }
+  say(said.name, said.values);
+}
+
+for (const button of document.querySelectorAll("[data-language]")) {
+  button.addEventListener("click", () => {
+    language = button.dataset.language;
+    try {
+      window.localStorage.setItem(CHOICE, language);
+    } catch {
+      // not kept, then: the page works on as it is
+    }
+    showTexts();
+    term.focus();
+  });
+}
+showTexts();
+// The source and the notices stand after this script in the page.  On a
+// phone the source starts closed, so that the terminal and its buttons
+// come first; on a wider screen it is open below them.
+document.addEventListener("DOMContentLoaded", () => {
+  showTexts();
+  if (window.matchMedia("(max-width: 480px)").matches) document.getElementById("source").open = false;
+});
 
 function setState(state, fields = {}) {
   if (root.dataset.state === "error") return; // an error ends what the page does
@@ -33,21 +86,21 @@ function setState(state, fields = {}) {
   enterButton.hidden = state !== "reading";
 }
 
-function fail(message) {
+function fail(name, values = {}) {
   if (root.dataset.state === "error") return; // the first error is the one to tell
   setState("error");
-  status.textContent = message;
+  say(name, values);
 }
 
 // Whatever fails on the page is shown, never left to look like a wait: an
 // error thrown or a promise rejected with nobody to handle it, and an error
 // that a library catches in its own listeners and only logs (xterm-pty does).
-window.addEventListener("error", (event) => fail(`deret stopped with an error: ${event.error ?? event.message}`));
-window.addEventListener("unhandledrejection", (event) => fail(`deret stopped with an error: ${event.reason}`));
+window.addEventListener("error", (event) => fail("stopped", { error: event.error ?? event.message }));
+window.addEventListener("unhandledrejection", (event) => fail("stopped", { error: event.reason }));
 const logError = console.error;
 console.error = (...args) => {
   logError(...args);
-  fail(`deret stopped with an error: ${args.join(" ")}`);
+  fail("stopped", { error: args.join(" ") });
 };
 
 // The terminal exists from the start, so that keys typed while the program
@@ -153,7 +206,7 @@ slave.onSignal((signal) => {
 async function run(module) {
   const runs = Number(root.dataset.runs || 0) + 1;
   againButton.hidden = true;
-  status.textContent = "";
+  say(null);
   if (runs > 1) { // what the last run left: whole lines, and a line begun
     while (slave.readable) slave.read();
     dropLine(master);
@@ -168,7 +221,7 @@ async function run(module) {
     code = await current.start(module);
   } catch (error) {
     current = null;
-    fail(`deret stopped with an error: ${error}`);
+    fail("stopped", { error });
     return;
   }
   current = null;
@@ -177,10 +230,7 @@ async function run(module) {
   // Nothing runs now to read what is typed: there is no shell behind it.
   term.options.disableStdin = true;
   setState("exited", { exitStatus: code });
-  status.textContent =
-    code === SIGINT_STATUS
-      ? `deret was interrupted with Ctrl+C and ended with exit status ${code}.`
-      : `deret has ended with exit status ${code}.`;
+  say(code === SIGINT_STATUS ? "interrupted" : "exited", { status: code });
   againButton.hidden = false;
 }
 
@@ -194,22 +244,21 @@ enterButton.addEventListener("click", () => {
 });
 
 async function load() {
-  const text = document.getElementById("program").textContent.trim();
-  const packed = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+  const base64 = document.getElementById("program").textContent.trim();
+  const packed = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
   const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
   return WebAssembly.compile(await new Response(stream).arrayBuffer());
 }
 
 let program = null;
 if (typeof WebAssembly !== "object" || typeof DecompressionStream !== "function") {
-  fail("This browser cannot run deret: it needs WebAssembly and DecompressionStream, " +
-       "which every current browser has.");
+  fail("unsupported");
 } else {
   load().then(
     (module) => {
       program = module;
       run(program);
     },
-    (error) => fail(`deret could not be loaded: ${error}`),
+    (error) => fail("unloadable", { error }),
   );
 }

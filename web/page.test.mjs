@@ -212,6 +212,120 @@ describe(`deret.html in ${BROWSER}`, () => {
     }
   });
 
+  // What the page says in each language, written out: the browser's
+  // language picks it; one that the page does not have gets English.
+  const SAID = {
+    id: { lang: "id", intro: /^Program konsol kecil dengan teks berbahasa Indonesia: /,
+          loading: "Memuat deret…", again: "Jalankan lagi", source: "Kode sumber program: src/main.cpp",
+          notices: "Lisensi kode di halaman ini", languages: "Bahasa halaman ini",
+          exited: "deret telah selesai dengan status keluar 0.",
+          interrupted: "deret dihentikan dengan Ctrl+C dan selesai dengan status keluar 130." },
+    en: { lang: "en", intro: /^A small console program with Indonesian texts: /,
+          loading: "Loading deret…", again: "Run again", source: "The program's source: src/main.cpp",
+          notices: "Licences of the code in this page", languages: "Language of this page",
+          exited: "deret has ended with exit status 0.",
+          interrupted: "deret was interrupted with Ctrl+C and ended with exit status 130." },
+  };
+  const said = (page) => page.evaluate(() => ({
+    lang: document.documentElement.lang,
+    intro: document.querySelector("main > p").textContent,
+    status: document.getElementById("status").textContent,
+    again: document.getElementById("again").textContent,
+    source: document.querySelector("#source summary").textContent,
+    notices: document.querySelector("#notices summary").textContent,
+    languages: document.querySelector("nav.languages").getAttribute("aria-label"),
+    pressed: [...document.querySelectorAll("nav.languages button")]
+      .filter((b) => b.getAttribute("aria-pressed") === "true").map((b) => b.lang),
+    terminal: document.getElementById("terminal").lang,
+  }));
+  async function checkSaid(page, language, moment) {
+    const { lang, intro, again, source, notices, languages } = SAID[language];
+    const shown = await said(page);
+    assert.match(shown.intro, intro, `${moment}: the paragraph`);
+    assert.deepEqual({ ...shown, intro: undefined },
+                     { lang, intro: undefined, status: moment === "reading" ? "" : SAID[language][moment],
+                       again, source, notices, languages, pressed: [language], terminal: "id" }, moment);
+  }
+
+  test("in the browser's language: Indonesian, English, and English for French", { timeout: 180_000 }, async () => {
+    for (const [asked, language] of [["id", "id"], ["en", "en"], ["fr", "en"]]) {
+      const browser = await launch({ language: asked });
+      try {
+        const { page, seen } = await open(browser);
+        // The module held back, so that the page can be seen loading.
+        await page.evaluateOnNewDocument(() => {
+          const compile = WebAssembly.compile;
+          const held = new Promise((resolve) => { window.releaseProgram = resolve; });
+          WebAssembly.compile = (bytes) => held.then(() => compile(bytes));
+        });
+        await page.goto(here.site.url + "deret.html");
+        await checkSaid(page, language, "loading");
+        await page.evaluate(() => window.releaseProgram());
+        await checkWaiting(page);
+        await checkSaid(page, language, "reading");
+        await page.keyboard.press("Enter");
+        await until(page, "exited");
+        await checkSaid(page, language, "exited");
+        await page.click("#again");
+        await checkWaiting(page);
+        await press(page, "KeyC");
+        await until(page, "exited");
+        await checkSaid(page, language, "interrupted");
+        if (asked !== "fr") await shot(page, `language-${asked}`);
+        assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
+        await page.close();
+      } finally {
+        await close(browser);
+      }
+    }
+  });
+
+  test("the language switch: both ways, waiting and ended, kept for the next visit", { timeout: 180_000 }, async (t) => {
+    // A context of its own, so that the choice it keeps reaches no other test.
+    const context = await here.browser.createBrowserContext();
+    t.after(() => context.close());
+    const { page, seen } = await open(context);
+    await page.goto(here.site.url + "deret.html");
+    await checkWaiting(page);
+    await page.keyboard.type("ab");
+    await checkWaiting(page, "ab");
+    const fields = await state(page);
+    for (const [button, language] of [["id", "id"], ["en", "en"], ["id", "id"]]) {
+      await page.click(`nav.languages button[lang="${button}"]`);
+      await checkSaid(page, language, "reading");
+      assert.ok(await page.evaluate(() => document.activeElement?.closest("#terminal") !== null),
+                "the focus did not go back to the terminal");
+      await checkWaiting(page, "ab"); // still waiting, with what was typed
+      assert.deepEqual(await state(page), fields);
+    }
+    // axe-core finds nothing in Indonesian either (English: the test above)
+    await page.evaluate(axe.source);
+    const audit = () => page.evaluate(async () =>
+      (await window.axe.run(document, { resultTypes: ["violations"] })).violations.map((v) => v.id));
+    assert.deepEqual(await audit(), [], "axe-core, Indonesian, waiting");
+    await page.keyboard.type("c");
+    await page.keyboard.press("Enter");
+    await until(page, "exited");
+    await checkSaid(page, "id", "exited");
+    assert.deepEqual(await audit(), [], "axe-core, Indonesian, ended");
+    const ended = await state(page);
+    await page.click('nav.languages button[lang="en"]');
+    await checkSaid(page, "en", "exited");
+    await page.click('nav.languages button[lang="id"]');
+    await checkSaid(page, "id", "exited");
+    assert.deepEqual(await state(page), ended);
+    // The choice is kept: a reload, in a browser that asks for English, is Indonesian.
+    await page.reload();
+    await checkWaiting(page);
+    await checkSaid(page, "id", "reading");
+    await page.click('nav.languages button[lang="en"]');
+    await page.reload();
+    await checkWaiting(page);
+    await checkSaid(page, "en", "reading");
+    assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
+    await page.close();
+  });
+
   test("keys typed before the program reads are kept for it", { timeout: 120_000 }, async () => {
     const url = here.site.url + "deret.html";
     const { page } = await open(here.browser);

@@ -1,0 +1,45 @@
+// The page's catalogue: the Indonesian keeps up with the English, the
+// masters, and no text of the page's own is written outside it.
+//
+//     node --test texts.test.mjs
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { TEXTS } from "./texts.js";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const fields = (string) => [...string.matchAll(/\{(\w+)\}/g)].map((match) => match[1]).sort();
+
+test("every English text has its Indonesian, with the same values to fill in", () => {
+  assert.deepEqual(Object.keys(TEXTS).sort(), ["en", "id"]);
+  assert.deepEqual(Object.keys(TEXTS.id).sort(), Object.keys(TEXTS.en).sort(),
+                   "the Indonesian catalogue does not have the English one's texts");
+  for (const [name, english] of Object.entries(TEXTS.en)) {
+    const indonesian = TEXTS.id[name];
+    assert.ok(indonesian.trim(), `${name}: no Indonesian`);
+    assert.deepEqual(fields(indonesian), fields(english), `${name}: not the same {values}`);
+    // keys are named as they are labelled, whatever the language
+    for (const key of ["Enter", "Ctrl+C"]) {
+      assert.equal(indonesian.includes(key), english.includes(key), `${name}: ${key}`);
+    }
+  }
+  assert.match(TEXTS.id.exited, /status keluar \{status\}/);
+  assert.match(TEXTS.id.interrupted, /status keluar \{status\}/);
+});
+
+test("the page's own markup holds no text outside the catalogue", () => {
+  // What is left of the templates once their markup, fields and commands are
+  // taken away: only names and characters that no language translates.
+  for (const file of ["page.html", "source.html"]) {
+    const left = readFileSync(join(here, file), "utf8")
+      .replace(/<!--[\s\S]*?-->/g, "")
+      .replace(/<style>[\s\S]*?<\/style>|<script[\s\S]*?<\/script>|<pre[\s\S]*?<\/pre>/g, "")
+      .replace(/<[^>]*>/g, " ")
+      .replace(/@[\w:]+@/g, " ")
+      .replace(/\bderet\b/g, " ")
+      .trim();
+    assert.equal(left, "", `${file} has text of its own`);
+  }
+});
