@@ -70,12 +70,13 @@ for (const button of document.querySelectorAll("[data-language]")) {
     term.focus();
   });
 }
-showTexts();
+// The page is built with its English texts in place.
+if (language !== "en") showTexts();
 // The source and the notices stand after this script in the page.  On a
 // phone the source starts closed, so that the terminal and its buttons
 // come first; on a wider screen it is open below them.
 document.addEventListener("DOMContentLoaded", () => {
-  showTexts();
+  if (language !== "en") showTexts();
   if (window.matchMedia("(max-width: 480px)").matches) document.getElementById("source").open = false;
 });
 
