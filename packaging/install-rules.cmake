@@ -84,21 +84,34 @@ elseif(WIN32)
 else()
   # The Linux download is a tar.gz with the usual tree below one top
   # folder, and a .deb; only the .deb's man page is compressed.
+  # The man page is in English and in Indonesian, translated by po4a with
+  # po/id.po (packaging/translate-man.cmake).
   configure_file(man/deret.1.in man/deret.1 @ONLY)
+  add_custom_command(OUTPUT man/deret.id.1
+    COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${PROJECT_SOURCE_DIR}" "-DOUTPUT=man/deret.id.1"
+      "-DVERSION=${PROJECT_VERSION}" -P "${PROJECT_SOURCE_DIR}/packaging/translate-man.cmake"
+    DEPENDS man/deret.1.in po/id.po packaging/translate-man.cmake
+    WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
+    VERBATIM)
   install(FILES "${PROJECT_BINARY_DIR}/man/deret.1"
     DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Archive)
-  add_custom_command(OUTPUT debian/deret.1.gz debian/changelog.gz
+  install(FILES "${PROJECT_BINARY_DIR}/man/deret.id.1" RENAME deret.1
+    DESTINATION "${CMAKE_INSTALL_MANDIR}/id/man1" COMPONENT Archive)
+  add_custom_command(OUTPUT debian/deret.1.gz debian/deret.id.1.gz debian/changelog.gz
     COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/packaging/gzip_n.py"
-      man/deret.1 debian/deret.1.gz
+      man/deret.1 debian/deret.1.gz man/deret.id.1 debian/deret.id.1.gz
       "${PROJECT_SOURCE_DIR}/packaging/changelog" debian/changelog.gz
-    DEPENDS "${PROJECT_BINARY_DIR}/man/deret.1" "${PROJECT_SOURCE_DIR}/packaging/changelog"
-      "${PROJECT_SOURCE_DIR}/packaging/gzip_n.py"
+    DEPENDS "${PROJECT_BINARY_DIR}/man/deret.1" "${PROJECT_BINARY_DIR}/man/deret.id.1"
+      "${PROJECT_SOURCE_DIR}/packaging/changelog" "${PROJECT_SOURCE_DIR}/packaging/gzip_n.py"
     WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
     VERBATIM)
   add_custom_target(debian-docs ALL
-    DEPENDS "${PROJECT_BINARY_DIR}/debian/deret.1.gz" "${PROJECT_BINARY_DIR}/debian/changelog.gz")
+    DEPENDS "${PROJECT_BINARY_DIR}/debian/deret.1.gz" "${PROJECT_BINARY_DIR}/debian/deret.id.1.gz"
+      "${PROJECT_BINARY_DIR}/debian/changelog.gz")
   install(FILES "${PROJECT_BINARY_DIR}/debian/deret.1.gz"
     DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Debian EXCLUDE_FROM_ALL)
+  install(FILES "${PROJECT_BINARY_DIR}/debian/deret.id.1.gz" RENAME deret.1.gz
+    DESTINATION "${CMAKE_INSTALL_MANDIR}/id/man1" COMPONENT Debian EXCLUDE_FROM_ALL)
   install(FILES "${PROJECT_BINARY_DIR}/debian/changelog.gz"
     DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Debian EXCLUDE_FROM_ALL)
   if(DERET_STATIC_RUNTIME)

@@ -36,7 +36,7 @@ LINTIAN_TIMEOUT = 300  # seconds; lintian is slow on a loaded machine
 FILES = ["usr/bin/deret", "usr/share/doc/deret/NOTICES.txt",
          "usr/share/doc/deret/README.md", "usr/share/doc/deret/changelog.gz",
          "usr/share/doc/deret/copyright", "usr/share/lintian/overrides/deret",
-         "usr/share/man/man1/deret.1.gz"]
+         "usr/share/man/id/man1/deret.1.gz", "usr/share/man/man1/deret.1.gz"]
 
 
 def run(command, **kwargs):
@@ -121,12 +121,15 @@ class InstalledByDpkg(unittest.TestCase):
         self.assertEqual(result.stderr, b"")
         self.assertEqual(result.returncode, 0)
 
-        page = os.path.join(self.root, "usr", "share", "man", "man1", "deret.1.gz")
-        shown = run(["man", "--warnings", "-E", "UTF-8", "-l", page],
-                    env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MANPAGER="cat",
-                             PAGER="cat"))
-        self.assertEqual(shown.stderr.decode(), "")
-        self.assertIn("deret </dev/null", shown.stdout.decode())
+        for folder, heading in [("man1", "DESCRIPTION"), ("id/man1", "DESKRIPSI")]:
+            with self.subTest(folder):
+                page = os.path.join(self.root, "usr", "share", "man", folder, "deret.1.gz")
+                shown = run(["man", "--warnings", "-E", "UTF-8", "-l", page],
+                            env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MANPAGER="cat",
+                                     PAGER="cat"))
+                self.assertEqual(shown.stderr.decode(), "")
+                self.assertRegex(shown.stdout.decode(), rf"(?m)^{heading}$")
+                self.assertIn("deret </dev/null", shown.stdout.decode())
 
         with open(os.path.join(self.root, "usr/share/doc/deret/copyright")) as file:
             stanzas = file.read().split("\n\n")

@@ -170,21 +170,26 @@ class InstalledTree(unittest.TestCase):
                        for top, _, names in os.walk(INSTALLED) for name in names)
         self.assertEqual(found, ["bin/deret", "share/doc/deret/NOTICES.txt",
                                  "share/doc/deret/README.md",
-                                 "share/man/man1/deret.1"])
+                                 "share/man/id/man1/deret.1", "share/man/man1/deret.1"])
         self.assertTrue(os.access(os.path.join(INSTALLED, "bin", "deret"), os.X_OK))
 
-    def test_man_page_renders_without_warnings(self):
-        page = os.path.join(INSTALLED, "share", "man", "man1", "deret.1")
-        result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", page],
-                                stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT,
-                                env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="",
-                                         LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat"))
-        self.assertEqual(result.stderr.decode(), "")
-        self.assertEqual(result.returncode, 0)
-        text = result.stdout.decode()
-        for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES"):
-            self.assertRegex(text, rf"(?m)^{heading}$")
-        self.assertIn("deret </dev/null", text)
+    def test_man_pages_render_without_warnings(self):
+        for folder, headings in [
+            ("man1", ("NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES")),
+            ("id/man1", ("NAMA", "RINGKASAN", "DESKRIPSI", "STATUS KELUAR", "CONTOH")),
+        ]:
+            with self.subTest(folder):
+                page = os.path.join(INSTALLED, "share", "man", folder, "deret.1")
+                result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", page],
+                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT,
+                                        env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="",
+                                                 LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat"))
+                self.assertEqual(result.stderr.decode(), "")
+                self.assertEqual(result.returncode, 0)
+                text = result.stdout.decode()
+                for heading in headings:
+                    self.assertRegex(text, rf"(?m)^{heading}$")
+                self.assertIn("deret </dev/null", text)
 
 
 def main():
