@@ -98,6 +98,17 @@ export async function open(browser, { phone = false } = {}) {
   return { page, seen };
 }
 
+// From the next load on, the page's module is held back until release(page),
+// so that the page can be seen, and typed into, while it loads.
+export function holdProgram(page) {
+  return page.evaluateOnNewDocument(() => {
+    const compile = WebAssembly.compile;
+    const held = new Promise((resolve) => { window.releaseProgram = resolve; });
+    WebAssembly.compile = (bytes) => held.then(() => compile(bytes));
+  });
+}
+export const release = (page) => page.evaluate(() => window.releaseProgram());
+
 export const state = (page) => page.evaluate(() => ({ ...document.documentElement.dataset }));
 
 export async function until(page, wanted, timeout = WAIT) {

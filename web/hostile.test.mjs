@@ -4,11 +4,14 @@
 //     DERET_BROWSER=chromium|firefox DERET_PAGE=deret.html node --test hostile.test.mjs
 //
 // The random sequences are checked with fast-check: DERET_FC_RUNS sets how
-// many (100 unless told: two minutes or so in both browsers), DERET_FC_SEED replays the seed a failure printed.
+// many (100 unless told: two minutes or so in both browsers), and
+// DERET_FC_SEED replays the seed that a failure printed.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import fc from "fast-check";
-import { BROWSER, WAIT, checkWaiting, open, paste, pause, press, screen, session, state, until } from "./browser.mjs";
+import {
+  BROWSER, WAIT, checkWaiting, holdProgram, open, paste, pause, press, release, screen, session, state, until,
+} from "./browser.mjs";
 
 const x = (n) => "x".repeat(n);
 // ms a random case waits for the page: less than WAIT, so that shrinking a
@@ -23,18 +26,6 @@ async function shows(page, rows, cursor) {
     shown = await screen(page);
   }
   assert.deepEqual(shown, { rows, cursor });
-}
-
-// A page that holds its module back until released, so that keys can be
-// typed while it loads.
-async function heldPage(browser) {
-  const opened = await open(browser);
-  await opened.page.evaluateOnNewDocument(() => {
-    const compile = WebAssembly.compile;
-    const held = new Promise((resolve) => { window.releaseProgram = resolve; });
-    WebAssembly.compile = (bytes) => held.then(() => compile(bytes));
-  });
-  return opened;
 }
 
 describe(`deret.html in ${BROWSER}, under hostile input`, () => {
@@ -122,7 +113,8 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
   }
 
   test("random keys, pastes and Run again, at random moments", { timeout: 1_200_000 }, async () => {
-    const { page, seen } = await heldPage(here.browser);
+    const { page, seen } = await open(here.browser);
+    await holdProgram(page);
     const runs = Number(process.env.DERET_FC_RUNS ?? 100);
     const seed = process.env.DERET_FC_SEED === undefined ? undefined : Number(process.env.DERET_FC_SEED);
     const sequence = fc.record({ loading: fc.array(action, { maxLength: 4 }),
@@ -139,7 +131,7 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
         literal = end.literal;
         lineEnded ||= end.key === ENTER;
       }
-      await page.evaluate(() => window.releaseProgram());
+      await release(page);
       await page.waitForFunction(() => ["reading", "exited", "error"].includes(document.documentElement.dataset.state),
                                  { timeout: WAIT, polling: 20 });
       let fields = await state(page);

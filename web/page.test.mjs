@@ -16,7 +16,7 @@ import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
 import axe from "axe-core";
 import {
-  BROWSER, PAGE, SETTLE, WAIT, checkWaiting, close, launch, onlyItself, open, paste, pause, press, screen, session, shot, state,
+  BROWSER, PAGE, SETTLE, WAIT, checkWaiting, close, holdProgram, launch, onlyItself, open, paste, pause, press, release, screen, session, shot, state,
   stillWaiting, until,
 } from "./browser.mjs";
 
@@ -252,15 +252,10 @@ describe(`deret.html in ${BROWSER}`, () => {
       const browser = await launch({ language: asked });
       try {
         const { page, seen } = await open(browser);
-        // The module held back, so that the page can be seen loading.
-        await page.evaluateOnNewDocument(() => {
-          const compile = WebAssembly.compile;
-          const held = new Promise((resolve) => { window.releaseProgram = resolve; });
-          WebAssembly.compile = (bytes) => held.then(() => compile(bytes));
-        });
+        await holdProgram(page); // so that the page can be seen loading
         await page.goto(here.site.url + "deret.html");
         await checkSaid(page, language, "loading");
-        await page.evaluate(() => window.releaseProgram());
+        await release(page);
         await checkWaiting(page);
         await checkSaid(page, language, "reading");
         await page.keyboard.press("Enter");
@@ -330,10 +325,8 @@ describe(`deret.html in ${BROWSER}`, () => {
     const url = here.site.url + "deret.html";
     const { page } = await open(here.browser);
     // The test holds the module back until it has typed, and notes each state.
+    await holdProgram(page);
     await page.evaluateOnNewDocument(() => {
-      const compile = WebAssembly.compile;
-      const held = new Promise((resolve) => { window.releaseProgram = resolve; });
-      WebAssembly.compile = (bytes) => held.then(() => compile(bytes));
       window.states = [];
       new MutationObserver(() => window.states.push(document.documentElement.dataset.state))
         .observe(document, { subtree: true, attributeFilter: ["data-state"] });
@@ -342,7 +335,7 @@ describe(`deret.html in ${BROWSER}`, () => {
     assert.equal((await state(page)).state, "loading");
     await page.keyboard.type("q");
     await page.keyboard.press("Enter");
-    await page.evaluate(() => window.releaseProgram());
+    await release(page);
     await until(page, "exited");
     assert.equal((await state(page)).exitStatus, "0");
     const states = await page.evaluate(() => window.states);
