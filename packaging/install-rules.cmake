@@ -1,6 +1,6 @@
 # What `cmake --install` puts where, and the downloads CPack makes of it.
 #
-# Three components: Runtime (the program, its README and, where libraries
+# Three components: Runtime (the program, its guides and, where libraries
 # are linked in, their notices), Archive (what only the tar.gz and zip hold)
 # and Debian (what only the .deb holds).  `cmake --install` installs
 # Runtime and Archive (Debian's are excluded from it);
@@ -26,7 +26,26 @@ if(DERET_WEB)
   install(FILES "${PROJECT_BINARY_DIR}/deret.html" DESTINATION . COMPONENT Runtime)
 else()
   install(TARGETS deret RUNTIME DESTINATION "${bin_dir}" COMPONENT Runtime)
-  install(FILES README.md DESTINATION "${doc_dir}" COMPONENT Runtime)
+endif()
+
+# The user's guide, in English (the master) and Indonesian (README.id.md,
+# which po4a writes from po/id.po; the build checks it, below and in the
+# tests): as Markdown on Linux, and for Windows as plain text that Notepad
+# opens with a double-click.
+if(WIN32)
+  set(guides "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/BACA-SAYA.txt")
+  add_custom_command(OUTPUT ${guides}
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/packaging/text_guide.py"
+      "${PROJECT_SOURCE_DIR}/README.md" README.txt
+    COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/packaging/text_guide.py"
+      "${PROJECT_SOURCE_DIR}/README.id.md" BACA-SAYA.txt
+    DEPENDS README.md README.id.md packaging/text_guide.py
+    WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
+    VERBATIM)
+  add_custom_target(guides ALL DEPENDS ${guides})
+  install(FILES ${guides} DESTINATION . COMPONENT Runtime)
+elseif(NOT DERET_WEB)
+  install(FILES README.md README.id.md DESTINATION "${doc_dir}" COMPONENT Runtime)
 endif()
 
 if(DERET_STATIC_RUNTIME)
@@ -77,7 +96,7 @@ if(DERET_WEB)
   set(CPACK_EXTERNAL_PACKAGE_SCRIPT "${PROJECT_SOURCE_DIR}/packaging/web-page.cmake")
   set(CPACK_SYSTEM_NAME web)
 elseif(WIN32)
-  # The Windows download is a zip: the exe, the README and the notices at
+  # The Windows download is a zip: the exe, both guides and the notices at
   # its top.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win32)
@@ -85,12 +104,15 @@ else()
   # The Linux download is a tar.gz with the usual tree below one top
   # folder, and a .deb; only the .deb's man page is compressed.
   # The man page is in English and in Indonesian, translated by po4a with
-  # po/id.po (packaging/translate-man.cmake).
+  # po/id.po (packaging/translate.cmake), which also writes README.id.md
+  # into the build folder: a paragraph without a current translation fails
+  # the build here, and a README.id.md that is not what po4a writes fails
+  # the test docs.translated.
   configure_file(man/deret.1.in man/deret.1 @ONLY)
-  add_custom_command(OUTPUT man/deret.id.1
-    COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${PROJECT_SOURCE_DIR}" "-DOUTPUT=man/deret.id.1"
-      "-DVERSION=${PROJECT_VERSION}" -P "${PROJECT_SOURCE_DIR}/packaging/translate-man.cmake"
-    DEPENDS man/deret.1.in po/id.po packaging/translate-man.cmake
+  add_custom_command(OUTPUT man/deret.id.1 README.id.md
+    COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${PROJECT_SOURCE_DIR}"
+      "-DVERSION=${PROJECT_VERSION}" -P "${PROJECT_SOURCE_DIR}/packaging/translate.cmake"
+    DEPENDS man/deret.1.in README.md po/id.po po/po4a.cfg packaging/translate.cmake
     WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
     VERBATIM)
   install(FILES "${PROJECT_BINARY_DIR}/man/deret.1"

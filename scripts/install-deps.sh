@@ -29,7 +29,7 @@ for group in "$@"; do
       need gcc command -v gcc
       need man-db command -v man
       need lintian command -v lintian
-      need po4a command -v po4a-translate
+      need po4a command -v po4a
       ;;
     win32)
       need g++-mingw-w64-i686 command -v i686-w64-mingw32-g++
@@ -44,7 +44,7 @@ for group in "$@"; do
     arm64)
       need g++-aarch64-linux-gnu command -v aarch64-linux-gnu-g++
       need qemu-user command -v qemu-aarch64
-      need po4a command -v po4a-translate
+      need po4a command -v po4a
       ;;
     web)
       need clang command -v clang++
@@ -66,7 +66,7 @@ for group in "$@"; do
       need clang command -v clang++
       need clang-tidy command -v clang-tidy
       need cppcheck command -v cppcheck
-      need po4a command -v po4a-translate
+      need po4a command -v po4a
       ;;
     *)
       echo "install-deps.sh: unknown group '$group' (native, win32, arm64, web, lint)" >&2

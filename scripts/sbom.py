@@ -10,7 +10,8 @@ it, and LIBRARIES the libraries.json of the build it came from (written by
 packaging/notices.py).  The document has a package for each download, for
 the program file in each, and for each library linked statically
 into a program, tied by DESCRIBES, CONTAINS, STATIC_LINK and GENERATED_FROM.
-Every program is also GENERATED_FROM the one source file it is compiled
+The guides and notices inside each download are files that it CONTAINS,
+with their checksums.  Every program is also GENERATED_FROM the one source file it is compiled
 from, src/main.cpp of the source archive, listed as a file with its
 checksums (the web page shows that file and offers it for saving).
 The web page's program is its WebAssembly module, PROGRAM inside the page;
@@ -72,6 +73,36 @@ def program_bytes(path, program):
         return archive.extractfile(program).read()
 
 
+# The files for people inside a download, beside its program.
+DOCUMENTS = ("README.md", "README.id.md", "README.txt", "BACA-SAYA.txt", "NOTICES.txt")
+
+
+def documents(path):
+    """[(path, bytes)] of the guides and notices inside the download at path
+    (the page shows its notices as part of itself)."""
+    if path.endswith(".html"):
+        return []
+    if path.endswith(".zip"):
+        with zipfile.ZipFile(path) as archive:
+            return sorted((name, archive.read(name)) for name in archive.namelist()
+                          if name.rsplit("/", 1)[-1] in DOCUMENTS)
+    if path.endswith(".deb"):
+        files = subprocess.run(["dpkg-deb", "--fsys-tarfile", path], check=True,
+                               capture_output=True).stdout
+        archive = tarfile.open(fileobj=io.BytesIO(files))
+    else:
+        archive = tarfile.open(path)
+    with archive:
+        return sorted((m.name.removeprefix("./"), archive.extractfile(m).read())
+                      for m in archive.getmembers()
+                      if m.isfile() and m.name.rsplit("/", 1)[-1] in DOCUMENTS)
+
+
+def file_checksums(data):
+    return [{"algorithm": "SHA1", "checksumValue": hashlib.sha1(data).hexdigest()},
+            {"algorithm": "SHA256", "checksumValue": sha256(data)}]
+
+
 def package(spdx_id, name, version, **fields):
     return dict({"SPDXID": spdx_id, "name": name, "versionInfo": version,
                  "downloadLocation": NONE, "filesAnalyzed": False,
@@ -131,8 +162,7 @@ def sbom(version, dist, source, downloads, bundled=()):
     path, text = source_file(os.path.join(dist, source))
     file_id = "SPDXRef-File-main.cpp"
     files = [{"SPDXID": file_id, "fileName": "./src/main.cpp", "fileTypes": ["SOURCE"],
-              "checksums": [{"algorithm": "SHA1", "checksumValue": hashlib.sha1(text).hexdigest()},
-                            {"algorithm": "SHA256", "checksumValue": sha256(text)}],
+              "checksums": file_checksums(text),
               "licenseConcluded": NONE, "copyrightText": NONE,
               "comment": f"{path} in {source}; the program is compiled from it alone"}]
     libraries, downloads_ids = {}, {}
@@ -148,6 +178,13 @@ def sbom(version, dist, source, downloads, bundled=()):
                                 checksums=[{"algorithm": "SHA256", "checksumValue": digest}],
                                 licenseComments=OWN_LICENCE))
         relate(download_id, "CONTAINS", program_id)
+        for m, (inside, data) in enumerate(documents(os.path.join(dist, name)), 1):
+            document_id = f"SPDXRef-Document-{n}-{m}"
+            files.append({"SPDXID": document_id, "fileName": f"./{inside}",
+                          "fileTypes": ["DOCUMENTATION"], "checksums": file_checksums(data),
+                          "licenseConcluded": NONE, "copyrightText": NONE,
+                          "comment": f"in {name}"})
+            relate(download_id, "CONTAINS", document_id)
         relate(program_id, "GENERATED_FROM", source_id)
         relate(program_id, "GENERATED_FROM", file_id)
         with open(libs_json) as file:

@@ -34,7 +34,8 @@ DEB = None  # the package made for all tests
 LIBRARIES = None  # what the build says it linked in (libraries.json)
 LINTIAN_TIMEOUT = 300  # seconds; lintian is slow on a loaded machine
 FILES = ["usr/bin/deret", "usr/share/doc/deret/NOTICES.txt",
-         "usr/share/doc/deret/README.md", "usr/share/doc/deret/changelog.gz",
+         "usr/share/doc/deret/README.id.md", "usr/share/doc/deret/README.md",
+         "usr/share/doc/deret/changelog.gz",
          "usr/share/doc/deret/copyright", "usr/share/lintian/overrides/deret",
          "usr/share/man/id/man1/deret.1.gz", "usr/share/man/man1/deret.1.gz"]
 
@@ -111,6 +112,14 @@ class InstalledByDpkg(unittest.TestCase):
         result = dpkg(self.root, *args)
         self.assertEqual(result.returncode, 0, (result.stdout + result.stderr).decode())
 
+    def man(self, *args):
+        """man with the scratch root's pages as its only ones, groff's warnings
+        on, in the C locale unless -L names another one."""
+        env = dict(os.environ, MANPATH=os.path.join(self.root, "usr", "share", "man"),
+                   MANWIDTH="80", LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat")
+        env.pop("LANGUAGE", None)
+        return run(["man", "--warnings", *args], env=env)
+
     def test_install_use_remove(self):
         self.assertDpkg("--install", DEB)
         self.assertTrue(set(FILES) <= tree(self.root), sorted(tree(self.root)))
@@ -121,13 +130,14 @@ class InstalledByDpkg(unittest.TestCase):
         self.assertEqual(result.stderr, b"")
         self.assertEqual(result.returncode, 0)
 
-        for folder, heading in [("man1", "DESCRIPTION"), ("id/man1", "DESKRIPSI")]:
-            with self.subTest(folder):
-                page = os.path.join(self.root, "usr", "share", "man", folder, "deret.1.gz")
-                shown = run(["man", "--warnings", "-E", "UTF-8", "-l", page],
-                            env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MANPAGER="cat",
-                                     PAGER="cat"))
+        # man finds each page by name, as after an install on the system:
+        # the Indonesian one when asked for it, the English one otherwise.
+        for options, heading in [(["-L", "id"], "DESKRIPSI"), (["-L", "id_ID.UTF-8"], "DESKRIPSI"),
+                                 ([], "DESCRIPTION"), (["-L", "en_GB.UTF-8"], "DESCRIPTION")]:
+            with self.subTest(options=options):
+                shown = self.man(*options, "deret")
                 self.assertEqual(shown.stderr.decode(), "")
+                self.assertEqual(shown.returncode, 0)
                 self.assertRegex(shown.stdout.decode(), rf"(?m)^{heading}$")
                 self.assertIn("deret </dev/null", shown.stdout.decode())
 
@@ -141,6 +151,8 @@ class InstalledByDpkg(unittest.TestCase):
 
         self.assertDpkg("--purge", "deret")
         self.assertEqual(tree(self.root), set(), "left behind by the purge")
+        for options in ([], ["-L", "id"]):
+            self.assertNotEqual(self.man(*options, "deret").returncode, 0, "a page is left")
         status = dpkg(self.root, "--status", "deret")
         self.assertNotEqual(status.returncode, 0, status.stdout.decode())
 

@@ -169,7 +169,7 @@ class InstalledTree(unittest.TestCase):
         found = sorted(os.path.relpath(os.path.join(top, name), INSTALLED)
                        for top, _, names in os.walk(INSTALLED) for name in names)
         self.assertEqual(found, ["bin/deret", "share/doc/deret/NOTICES.txt",
-                                 "share/doc/deret/README.md",
+                                 "share/doc/deret/README.id.md", "share/doc/deret/README.md",
                                  "share/man/id/man1/deret.1", "share/man/man1/deret.1"])
         self.assertTrue(os.access(os.path.join(INSTALLED, "bin", "deret"), os.X_OK))
 

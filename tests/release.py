@@ -6,7 +6,7 @@
 DIST must hold exactly the downloads, the source archive, the SBOM and
 SHA256SUMS; the sums and every checksum in the SBOM must match the files
 they name; the SBOM must have what SPDX 2.3 requires; and each download must
-carry its notices beside its README.
+carry its notices beside its guides, in English and Indonesian.
 """
 
 import base64
@@ -27,6 +27,8 @@ import zipfile
 
 DIST = VERSION = None  # from the command line
 TIMEOUT = 120  # seconds
+# The guides, in English and Indonesian, and the notices in each download.
+DOCUMENTS = ("README.md", "README.id.md", "README.txt", "BACA-SAYA.txt", "NOTICES.txt")
 
 
 def files():
@@ -100,9 +102,13 @@ class Folder(unittest.TestCase):
         self.assertEqual(exe[header:header + 4], b"PE\0\0")
         self.assertEqual(struct.unpack_from("<I", exe, header + 8)[0], 0, "a time stamp")
 
-    def test_notices_beside_each_readme(self):
-        # What the notices say is checked in each build (notices_file.py);
-        # here, that each download carries them, with its platform's line ends.
+    def test_guides_and_notices_in_each_download(self):
+        # What the notices say is checked in each build (notices_file.py),
+        # and the zip's plain text guides there too (guides.py); here, that
+        # each download carries the guides and notices, with its platform's
+        # line ends, and the Linux ones the very README.md and README.id.md
+        # of the source.
+        source = members(f"deret-{VERSION}.tar.gz")
         cases = [(f"deret-{VERSION}-linux-x86_64.tar.gz", "GNU C Library (glibc), version"),
                  (f"deret-{VERSION}-linux-aarch64.tar.gz", "GNU C Library (glibc), version"),
                  (f"deret_{VERSION}_amd64.deb", "GNU C Library (glibc), version"),
@@ -112,17 +118,26 @@ class Folder(unittest.TestCase):
         for name, c_library in cases:
             with self.subTest(name):
                 found = members(name)
+                windows = name.endswith(".zip")
                 if name.endswith(".html"):
                     notices = found["NOTICES.txt"]
                     for npm in ("@xterm/xterm 6.", "xterm-pty ", "@bjorn3/browser_wasi_shim ",
                                 "asyncify-wasm "):
                         self.assertIn(npm.encode(), notices, f"{npm!r} not named")
                 else:
-                    readme = next(path for path in found if path.endswith("/README.md"))
-                    notices = found[readme.replace("README.md", "NOTICES.txt")]
+                    guides = ("README.txt", "BACA-SAYA.txt") if windows else ("README.md", "README.id.md")
+                    readme = next(path for path in found if path.endswith("/" + guides[0]))
+                    folder = readme.rsplit("/", 1)[0]
+                    notices = found[f"{folder}/NOTICES.txt"]
+                    for guide in guides:
+                        text = found[f"{folder}/{guide}"]
+                        if windows:
+                            self.assertEqual(text.count(b"\r\n"), text.count(b"\n"), guide)
+                        else:
+                            self.assertEqual(text, source[f"deret-{VERSION}/{guide}"], guide)
                 self.assertTrue(c_library.encode() in notices, f"{c_library!r} not named")
                 crlf = notices.count(b"\r\n")
-                self.assertEqual(crlf, notices.count(b"\n") if name.endswith(".zip") else 0,
+                self.assertEqual(crlf, notices.count(b"\n") if windows else 0,
                                  "line ends not the platform's")
 
 
@@ -169,7 +184,7 @@ class Sbom(unittest.TestCase):
 
     def test_the_source_file_each_program_is_generated_from(self):
         source = members(f"deret-{VERSION}.tar.gz")[f"deret-{VERSION}/src/main.cpp"]
-        [file] = self.doc["files"]
+        [file] = [f for f in self.doc["files"] if f["fileTypes"] == ["SOURCE"]]
         self.assertEqual(file["fileName"], "./src/main.cpp")
         self.assertIn({"algorithm": "SHA256", "checksumValue": sha256(source)}, file["checksums"])
         programs = [p["SPDXID"] for p in self.doc["packages"] if p["SPDXID"].startswith("SPDXRef-Program-")]
@@ -178,6 +193,22 @@ class Sbom(unittest.TestCase):
             self.assertIn((program, file["SPDXID"]), self.related("GENERATED_FROM"))
         # and the page shows and saves exactly that file
         self.assertEqual(members(f"deret-{VERSION}-web.html")["main.cpp"], source)
+
+    def test_guides_and_notices_listed_with_checksums(self):
+        for _, download in self.related("DESCRIBES", "SPDXRef-DOCUMENT"):
+            name = self.by_id[download]["packageFileName"]
+            if name.endswith((".deb", ".zip")) or "-linux-" in name:
+                with self.subTest(name):
+                    wanted = {path: data for path, data in members(name).items()
+                              if path.rsplit("/", 1)[-1] in DOCUMENTS}
+                    listed = {self.by_id[f]["fileName"]: self.by_id[f]
+                              for _, f in self.related("CONTAINS", download) if f in self.by_id
+                              and self.by_id[f].get("fileTypes") == ["DOCUMENTATION"]}
+                    self.assertEqual(sorted(listed), sorted(f"./{path}" for path in wanted))
+                    self.assertEqual(len(wanted), 3, sorted(wanted))
+                    for path, data in wanted.items():
+                        self.assertIn({"algorithm": "SHA256", "checksumValue": sha256(data)},
+                                      listed[f"./{path}"]["checksums"])
 
     def test_relationships_name_packages(self):
         for r in self.doc["relationships"]:
