@@ -102,9 +102,11 @@ export async function open(browser, { phone = false } = {}) {
 // so that the page can be seen, and typed into, while it loads.
 export function holdProgram(page) {
   return page.evaluateOnNewDocument(() => {
-    const compile = WebAssembly.compile;
     const held = new Promise((resolve) => { window.releaseProgram = resolve; });
-    WebAssembly.compile = (bytes) => held.then(() => compile(bytes));
+    for (const name of ["compile", "compileStreaming"]) {
+      const compile = WebAssembly[name];
+      WebAssembly[name] = (source) => held.then(() => compile(source));
+    }
   });
 }
 export const release = (page) => page.evaluate(() => window.releaseProgram());

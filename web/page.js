@@ -72,17 +72,27 @@ for (const button of document.querySelectorAll("[data-language]")) {
 }
 // The page is built with its English texts in place.
 if (language !== "en") showTexts();
-// The source and the notices stand after this script in the page.  On a
-// phone the source starts closed, so that the terminal and its buttons
-// come first; on a wider screen it is open below them.
-document.addEventListener("DOMContentLoaded", () => {
+
+// The source and the notices wait in a template after this script until
+// the program first waits, ends or fails: then they go into the page, in
+// its language.  On a phone the source starts closed, so that the terminal
+// and its buttons come first; on a wider screen it is open below them.
+function showLater() {
+  const later = document.getElementById("later");
+  if (!later) return; // not parsed yet, or in place already
+  const content = later.content;
+  if (window.matchMedia("(max-width: 480px)").matches) content.getElementById("source").open = false;
+  later.replaceWith(content);
   if (language !== "en") showTexts();
-  if (window.matchMedia("(max-width: 480px)").matches) document.getElementById("source").open = false;
+}
+document.addEventListener("DOMContentLoaded", () => {
+  if (!["loading", "running"].includes(root.dataset.state)) showLater();
 });
 
 function setState(state, fields = {}) {
   if (root.dataset.state === "error") return; // an error ends what the page does
   root.dataset.state = state;
+  if (state !== "running") requestAnimationFrame(showLater);
   for (const [name, value] of Object.entries(fields)) root.dataset[name] = String(value);
   enterButton.hidden = state !== "reading";
 }
@@ -244,11 +254,13 @@ enterButton.addEventListener("click", () => {
   term.input("\r", true);
 });
 
-async function load() {
-  const base64 = document.getElementById("program").textContent.trim();
-  const packed = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
-  return WebAssembly.compile(await new Response(stream).arrayBuffer());
+// The module is compiled as it is decompressed.
+function load() {
+  const base64 = document.getElementById("program").textContent;
+  const packed = Uint8Array.fromBase64?.(base64) ??
+    Uint8Array.from(atob(base64.replace(/\s/g, "")), (c) => c.charCodeAt(0));
+  const stream = new Response(packed).body.pipeThrough(new DecompressionStream("gzip"));
+  return WebAssembly.compileStreaming(new Response(stream, { headers: { "Content-Type": "application/wasm" } }));
 }
 
 let program = null;
