@@ -22,12 +22,22 @@ import {
 
 const FLOOR = process.env.DERET_FLOOR;
 const SOURCE = readFileSync(process.env.DERET_SOURCE); // the page shows and saves this file
-const LOADS = 20; // of each page, interleaved, for the timing
+const LOADS = 20; // of each page, interleaved, for the timing, at each speed
+// Chromium also runs the loads with its processor slowed as a cheap phone's
+// is (DevTools' CPU throttling); Firefox offers no such thing.
+const SLOWDOWNS = BROWSER === "chromium" ? [1, 4] : [1];
 const MAX_GZIPPED = 200_000; // bytes of the page after gzip at level 9 (zlib's)
-// The page may take this many times as long as the floor to reach the wait.
-// Measured here, 15 cores: Chromium 1.5 to 1.7, Firefox 1.1 to 1.25; the rest is
-// room for a small, busy machine, where compiling the module weighs more.
-const MAX_TIME_RATIO = 2.5;
+// The page may take this many times as long as the floor to reach the wait,
+// and to its first paint (first-contentful-paint, as the browser reports
+// it).  Chosen from three runs in each browser pinned to 2 cores (taskset
+// -c 0,1): to the wait at most 1.40 (Chromium 1.26 to 1.34 at full speed,
+// 1.32 to 1.40 slowed 4 times; Firefox 1.18 to 1.40), first paint at most
+// 1.13.  The page before its module was compiled as it is decompressed and
+// its source and notices waited in a template measured 1.66 to 1.96 in
+// Chromium there; a first paint that waits for the module measured 1.4.
+// What is left above the highest is room for a small, busy machine.
+const MAX_TIME_RATIO = 1.7;
+const MAX_PAINT_RATIO = 1.35;
 
 describe(`deret.html in ${BROWSER}`, () => {
   const here = session();
@@ -231,8 +241,9 @@ describe(`deret.html in ${BROWSER}`, () => {
     intro: document.querySelector("main > p").textContent,
     status: document.getElementById("status").textContent,
     again: document.getElementById("again").textContent,
-    source: document.querySelector("#source summary").textContent,
-    notices: document.querySelector("#notices summary").textContent,
+    // The source and the notices are put in the page once the program waits.
+    source: document.querySelector("#source summary")?.textContent ?? null,
+    notices: document.querySelector("#notices summary")?.textContent ?? null,
     languages: document.querySelector("nav.languages").getAttribute("aria-label"),
     pressed: [...document.querySelectorAll("nav.languages button")]
       .filter((b) => b.getAttribute("aria-pressed") === "true").map((b) => b.lang),
@@ -244,7 +255,8 @@ describe(`deret.html in ${BROWSER}`, () => {
     assert.match(shown.intro, intro, `${moment}: the paragraph`);
     assert.deepEqual({ ...shown, intro: undefined },
                      { lang, intro: undefined, status: moment === "reading" ? "" : SAID[language][moment],
-                       again, source, notices, languages, pressed: [language], terminal: "id" }, moment);
+                       again, ...(moment === "loading" ? { source: null, notices: null } : { source, notices }),
+                       languages, pressed: [language], terminal: "id" }, moment);
   }
 
   test("in the browser's language: Indonesian, English, and English for French", { timeout: 180_000 }, async () => {
@@ -364,7 +376,7 @@ describe(`deret.html in ${BROWSER}`, () => {
     rmSync(broken);
   });
 
-  test("fast and small, against the floor page", { timeout: 300_000 }, async () => {
+  test("fast and small, against the floor page", { timeout: 600_000 }, async () => {
     assert.ok(FLOOR, "DERET_FLOOR must name the floor page");
     copyFileSync(FLOOR, join(here.folder, "floor.html"));
     const { page } = await open(here.browser);
@@ -373,28 +385,45 @@ describe(`deret.html in ${BROWSER}`, () => {
         if (document.documentElement.dataset.state === "reading") window.readingAt ??= performance.now();
       }).observe(document, { subtree: true, attributeFilter: ["data-state"] });
     });
-    const times = { page: [], floor: [] };
-    for (let n = 0; n < LOADS; n++) {
-      for (const name of ["page", "floor"]) {
-        await page.goto(`${here.site.url}${name === "page" ? "deret" : "floor"}.html`);
-        await page.waitForFunction(() => window.readingAt !== undefined, { timeout: WAIT });
-        times[name].push(await page.evaluate(() => window.readingAt));
+    const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+    const ms = (time) => `${time.toFixed(0)} ms`;
+    const failed = [];
+    for (const slowdown of SLOWDOWNS) {
+      if (slowdown > 1) await page.emulateCPUThrottling(slowdown);
+      const times = { page: { wait: [], paint: [] }, floor: { wait: [], paint: [] } };
+      for (let n = 0; n < LOADS; n++) {
+        for (const name of ["page", "floor"]) {
+          await page.goto(`${here.site.url}${name === "page" ? "deret" : "floor"}.html`);
+          await page.waitForFunction(() => window.readingAt !== undefined &&
+            performance.getEntriesByName("first-contentful-paint").length, { timeout: WAIT });
+          const [wait, paint] = await page.evaluate(() =>
+            [window.readingAt, performance.getEntriesByName("first-contentful-paint")[0].startTime]);
+          times[name].wait.push(wait);
+          times[name].paint.push(paint);
+        }
+      }
+      if (slowdown > 1) await page.emulateCPUThrottling(null);
+      const speed = slowdown > 1 ? `CPU ${slowdown}x slower` : "full speed";
+      for (const [what, label, limit] of [["wait", "to data-state=reading", MAX_TIME_RATIO],
+                                          ["paint", "first contentful paint", MAX_PAINT_RATIO]]) {
+        const page = median(times.page[what]);
+        const floor = median(times.floor[what]);
+        const ratio = page / floor;
+        console.log(`${BROWSER}, ${speed}, ${label}, median of ${LOADS}: page ${ms(page)}, ` +
+                    `floor ${ms(floor)}, ratio ${ratio.toFixed(2)}`);
+        if (ratio > limit) failed.push(`${speed}, ${label}: ${ratio.toFixed(2)} times the floor's time`);
       }
     }
     await page.close();
-    const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
     const sizes = Object.fromEntries([["page", PAGE], ["floor", FLOOR]].map(([name, path]) => {
       const bytes = readFileSync(path);
       return [name, { raw: bytes.length, gzipped: gzipSync(bytes, { level: 9 }).length }];
     }));
-    const ratio = median(times.page) / median(times.floor);
-    console.log(`${BROWSER}: to data-state=reading, median of ${LOADS}: page ${median(times.page).toFixed(0)} ms, ` +
-                `floor ${median(times.floor).toFixed(0)} ms, ratio ${ratio.toFixed(2)}`);
     console.log(`bytes: page ${sizes.page.raw} (${sizes.page.gzipped} after gzip at level 9), ` +
                 `floor ${sizes.floor.raw} (${sizes.floor.gzipped}), ratio ` +
                 `${(sizes.page.raw / sizes.floor.raw).toFixed(2)} (${(sizes.page.gzipped / sizes.floor.gzipped).toFixed(2)})`);
     assert.ok(sizes.page.gzipped <= MAX_GZIPPED, `the page is ${sizes.page.gzipped} bytes after gzip`);
-    assert.ok(ratio < MAX_TIME_RATIO, `the page takes ${ratio.toFixed(2)} times as long as the floor`);
+    assert.deepEqual(failed, [], "the page is too slow against the floor");
     rmSync(join(here.folder, "floor.html"));
   });
 });
