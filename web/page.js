@@ -254,8 +254,9 @@ enterButton.addEventListener("click", () => {
   term.input("\r", true);
 });
 
-// The module is compiled as it is decompressed.
-function load() {
+// The module is compiled as it is decompressed; whatever fails here is
+// told as the module failing to load.
+async function load() {
   const base64 = document.getElementById("program").textContent;
   const packed = Uint8Array.fromBase64?.(base64) ??
     Uint8Array.from(atob(base64.replace(/\s/g, "")), (c) => c.charCodeAt(0));
