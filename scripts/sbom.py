@@ -11,9 +11,10 @@ packaging/notices.py).  The document has a package for each download, for
 the program file in each, and for each library linked statically
 into a program, tied by DESCRIBES, CONTAINS, STATIC_LINK and GENERATED_FROM.
 The guides and notices inside each download are files that it CONTAINS,
-with their checksums.  Every program is also GENERATED_FROM the one source file it is compiled
-from, src/main.cpp of the source archive, listed as a file with its
-checksums (the web page shows that file and offers it for saving).
+with their checksums.  Every program is also GENERATED_FROM the one source
+file it is compiled from, src/main.cpp of the source archive, listed as a
+file with its checksums (the web page shows that file and offers it for
+saving).
 The web page's program is its WebAssembly module, PROGRAM inside the page;
 COMPONENTS (written by web/build.mjs) lists the npm packages bundled into
 the page's script, each a package that the page CONTAINS.
@@ -54,38 +55,12 @@ def source_file(path):
         return member.name, archive.extractfile(member).read()
 
 
-def program_bytes(path, program):
-    """The bytes of the file program inside the download at path."""
-    if path.endswith(".html"):  # the module, gzip-compressed and in base64
-        with open(path, encoding="utf-8") as file:
-            block = re.search(r'<script type="application/gzip;base64" id="program">([^<]*)<',
-                              file.read())
-        return gzip.decompress(base64.b64decode(block.group(1)))
+def archive_files(path):
+    """{path: bytes} of the files inside the zip, tar.gz or .deb at path."""
     if path.endswith(".zip"):
         with zipfile.ZipFile(path) as archive:
-            return archive.read(program)
-    if path.endswith(".deb"):
-        files = subprocess.run(["dpkg-deb", "--fsys-tarfile", path], check=True,
-                               capture_output=True).stdout
-        with tarfile.open(fileobj=io.BytesIO(files)) as archive:
-            return archive.extractfile("./" + program).read()
-    with tarfile.open(path) as archive:
-        return archive.extractfile(program).read()
-
-
-# The files for people inside a download, beside its program.
-DOCUMENTS = ("README.md", "README.id.md", "README.txt", "BACA-SAYA.txt", "NOTICES.txt")
-
-
-def documents(path):
-    """[(path, bytes)] of the guides and notices inside the download at path
-    (the page shows its notices as part of itself)."""
-    if path.endswith(".html"):
-        return []
-    if path.endswith(".zip"):
-        with zipfile.ZipFile(path) as archive:
-            return sorted((name, archive.read(name)) for name in archive.namelist()
-                          if name.rsplit("/", 1)[-1] in DOCUMENTS)
+            return {info.filename: archive.read(info) for info in archive.infolist()
+                    if not info.is_dir()}
     if path.endswith(".deb"):
         files = subprocess.run(["dpkg-deb", "--fsys-tarfile", path], check=True,
                                capture_output=True).stdout
@@ -93,9 +68,25 @@ def documents(path):
     else:
         archive = tarfile.open(path)
     with archive:
-        return sorted((m.name.removeprefix("./"), archive.extractfile(m).read())
-                      for m in archive.getmembers()
-                      if m.isfile() and m.name.rsplit("/", 1)[-1] in DOCUMENTS)
+        return {m.name.removeprefix("./"): archive.extractfile(m).read()
+                for m in archive.getmembers() if m.isfile()}
+
+
+def program_bytes(path, program, files):
+    """The bytes of the file program inside the download at path, whose
+    files (archive_files) are given unless it is the page."""
+    if path.endswith(".html"):  # the module, gzip-compressed and in base64
+        with open(path, encoding="utf-8") as file:
+            block = re.search(r'<script type="application/gzip;base64" id="program">([^<]*)<',
+                              file.read())
+        return gzip.decompress(base64.b64decode(block.group(1)))
+    return files[program]
+
+
+# The files for people inside a download, beside its program: the guides in
+# English and Indonesian and the notices (the page shows its notices as part
+# of itself).
+DOCUMENTS = ("README.md", "README.id.md", "README.txt", "BACA-SAYA.txt", "NOTICES.txt")
 
 
 def file_checksums(data):
@@ -171,16 +162,19 @@ def sbom(version, dist, source, downloads, bundled=()):
                                                                  "ARCHIVE")
         download_id = download(name, purpose)
         downloads_ids[name] = download_id
-        digest = sha256(program_bytes(os.path.join(dist, name), program))
+        at = os.path.join(dist, name)
+        inside = {} if name.endswith(".html") else archive_files(at)
+        digest = sha256(program_bytes(at, program, inside))
         program_id = f"SPDXRef-Program-{n}"
         packages.append(package(program_id, "deret", version, supplier=supplier,
                                 packageFileName=program, primaryPackagePurpose="APPLICATION",
                                 checksums=[{"algorithm": "SHA256", "checksumValue": digest}],
                                 licenseComments=OWN_LICENCE))
         relate(download_id, "CONTAINS", program_id)
-        for m, (inside, data) in enumerate(documents(os.path.join(dist, name)), 1):
+        documents = sorted(item for item in inside.items() if item[0].rsplit("/", 1)[-1] in DOCUMENTS)
+        for m, (member, data) in enumerate(documents, 1):
             document_id = f"SPDXRef-Document-{n}-{m}"
-            files.append({"SPDXID": document_id, "fileName": f"./{inside}",
+            files.append({"SPDXID": document_id, "fileName": f"./{member}",
                           "fileTypes": ["DOCUMENTATION"], "checksums": file_checksums(data),
                           "licenseConcluded": NONE, "copyrightText": NONE,
                           "comment": f"in {name}"})
