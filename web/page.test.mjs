@@ -32,9 +32,10 @@ const MAX_GZIPPED = 200_000; // bytes of the page after gzip at level 9 (zlib's)
 // it).  Chosen from three runs in each browser pinned to 2 cores (taskset
 // -c 0,1): to the wait at most 1.40 (Chromium 1.26 to 1.34 at full speed,
 // 1.32 to 1.40 slowed 4 times; Firefox 1.18 to 1.40), first paint at most
-// 1.13.  The page before its module was compiled as it is decompressed and
-// its source and notices waited in a template measured 1.66 to 1.96 in
-// Chromium there; a first paint that waits for the module measured 1.4.
+// 1.13.  The page as it was before (its module compiled only once wholly
+// decompressed, its source and notices read with the document) measured
+// 1.66 to 1.96 in Chromium there; a first paint that waits for the module
+// measured 1.4.
 // What is left above the highest is room for a small, busy machine.
 const MAX_TIME_RATIO = 1.7;
 const MAX_PAINT_RATIO = 1.35;
@@ -406,10 +407,9 @@ describe(`deret.html in ${BROWSER}`, () => {
       const speed = slowdown > 1 ? `CPU ${slowdown}x slower` : "full speed";
       for (const [what, label, limit] of [["wait", "to data-state=reading", MAX_TIME_RATIO],
                                           ["paint", "first contentful paint", MAX_PAINT_RATIO]]) {
-        const page = median(times.page[what]);
-        const floor = median(times.floor[what]);
-        const ratio = page / floor;
-        console.log(`${BROWSER}, ${speed}, ${label}, median of ${LOADS}: page ${ms(page)}, ` +
+        const [mine, floor] = [median(times.page[what]), median(times.floor[what])];
+        const ratio = mine / floor;
+        console.log(`${BROWSER}, ${speed}, ${label}, median of ${LOADS}: page ${ms(mine)}, ` +
                     `floor ${ms(floor)}, ratio ${ratio.toFixed(2)}`);
         if (ratio > limit) failed.push(`${speed}, ${label}: ${ratio.toFixed(2)} times the floor's time`);
       }
