@@ -17,7 +17,7 @@ import { gzipSync } from "node:zlib";
 import axe from "axe-core";
 import {
   BROWSER, PAGE, SETTLE, WAIT, checkWaiting, close, holdProgram, launch, onlyItself, open, paste, pause, press, release, screen, session, shot, state,
-  stillWaiting, until,
+  stillWaiting, until, untilLater,
 } from "./browser.mjs";
 
 const FLOOR = process.env.DERET_FLOOR;
@@ -136,6 +136,7 @@ describe(`deret.html in ${BROWSER}`, () => {
     const { page, seen } = await open(here.browser, { phone: true });
     await page.goto(url);
     await checkWaiting(page); // six rows exactly as written: none of them wrapped
+    await untilLater(page);
     const button = await page.$("#enter");
     const box = await button.boundingBox();
     assert.ok(box && box.height >= 44, `the Enter button is ${box?.height} px tall`);
@@ -163,6 +164,7 @@ describe(`deret.html in ${BROWSER}`, () => {
     const url = here.site.url + "deret.html";
     await page.goto(url);
     await checkWaiting(page);
+    await untilLater(page);
     const shown = await page.evaluate(() => ({
       open: document.getElementById("source").open,
       text: document.getElementById("code").textContent,
@@ -201,6 +203,7 @@ describe(`deret.html in ${BROWSER}`, () => {
         await page.goto(url);
         assert.equal(await page.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches), scheme === "dark");
         await checkWaiting(page);
+        await untilLater(page);
         await page.evaluate(axe.source);
         for (const moment of ["waiting", "ended"]) {
           if (moment === "ended") {
@@ -252,6 +255,7 @@ describe(`deret.html in ${BROWSER}`, () => {
   }));
   async function checkSaid(page, language, moment) {
     const { lang, intro, again, source, notices, languages } = SAID[language];
+    if (moment !== "loading") await untilLater(page);
     const shown = await said(page);
     assert.match(shown.intro, intro, `${moment}: the paragraph`);
     assert.deepEqual({ ...shown, intro: undefined },
