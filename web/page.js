@@ -121,9 +121,21 @@ const { master, slave } = openpty();
 term.loadAddon(boundedMaster(master));
 term.focus();
 
-// Everything written so far has been parsed and drawn.
-const drawn = () =>
-  new Promise((resolve) => term.write("", () => requestAnimationFrame(() => resolve())));
+// Everything written so far has been parsed and drawn.  xterm.js parses
+// what is written in a task of its own, which Chromium runs only after its
+// next frame while the page is still loading: the program's first lines
+// would be drawn a frame late.  So the write buffer of xterm.js 6 (private,
+// as the version in the lock file has it) is run here at once; whatever it
+// leaves, and any other version of xterm.js, goes the public way.
+const writes = term._core?._writeBuffer;
+const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+function drawn() {
+  if (typeof writes?._innerWrite === "function" && Array.isArray(writes._writeBuffer)) {
+    writes._innerWrite();
+    if (writes._writeBuffer.length === 0) return nextFrame();
+  }
+  return new Promise((resolve) => term.write("", resolve)).then(nextFrame);
+}
 
 class Interrupted extends Error {}
 
