@@ -1,7 +1,7 @@
-// Builds deret's web page: one self-contained HTML file holding the bundled
-// script and styles, the program's WebAssembly module (gzip-compressed,
-// base64), the source it was compiled from and the notices of everything in
-// it.
+// Builds deret's web page: one self-contained HTML file holding its styles,
+// the program's WebAssembly module (gzip-compressed, base64), the bundled
+// script that starts compiling it and the page's own, the source it was
+// compiled from and the notices of everything in it.
 //
 //     node build.mjs --version V --out PAGE.html [--wasm deret.wasm --notices NOTICES.txt
 //                    --source main.cpp] [--entry page.js] [--components components.json]
@@ -40,20 +40,26 @@ if (!opts.version || !opts.out || Boolean(opts.wasm) !== Boolean(opts.notices) |
   process.exit(2);
 }
 
-const bundle = await esbuild.build({
-  entryPoints: [join(here, opts.entry)],
+// Each script is bundled and minified for the browsers the page supports.
+const bundleScript = (entry, options = {}) => esbuild.build({
+  entryPoints: [join(here, entry)],
   absWorkingDir: here,
   bundle: true,
   minify: true,
   format: "iife",
   target: ["chrome111", "firefox113", "safari16.4"],
   legalComments: "none", // the licences are carried whole, in the notices
-  metafile: true,
   write: false,
   logLevel: "warning",
+  ...options,
 });
+const bundle = await bundleScript(opts.entry, { metafile: true });
 const script = bundle.outputFiles[0].text;
-if (/<\/script/i.test(script)) throw new Error("the bundle contains </script");
+// The page's first script, which starts compiling the module (none in the floor).
+const compile = opts.wasm ? (await bundleScript("compile.js")).outputFiles[0].text : "";
+for (const text of [script, compile]) {
+  if (/<\/script/i.test(text)) throw new Error("a script of the page contains </script");
+}
 
 // The npm packages that went into the bundle, each with its licence files.
 const lock = JSON.parse(readFileSync(join(here, "package-lock.json"), "utf8"));
@@ -135,6 +141,7 @@ const fields = {
   NOTICES: escape(noticesText()),
   PROGRAM: program,
   SCRIPT: script.trimEnd(),
+  COMPILE: compile.trimEnd(),
 };
 const page = withTexts(readFileSync(join(here, "page.html"), "utf8"))
   .replace(/@([A-Z]+)@/g, (all, name) => (name in fields ? fields[name] : all));

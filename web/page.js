@@ -115,11 +115,14 @@ console.error = (...args) => {
 };
 
 // The terminal exists from the start, so that keys typed while the program
-// loads are kept for it, as a console keeps typed-ahead keys.
+// loads are kept for it, as a console keeps typed-ahead keys.  It takes the
+// focus once the page has been read (or when the program starts, if that
+// is sooner): focusing costs the browser a style and layout pass, which
+// would otherwise hold back the page's first frame.
 const term = openTerminal(document.getElementById("terminal"));
 const { master, slave } = openpty();
 term.loadAddon(boundedMaster(master));
-term.focus();
+document.addEventListener("DOMContentLoaded", () => term.focus());
 
 // Everything written so far has been parsed and drawn.  xterm.js parses
 // what is written in a task of its own, which Chromium runs only after its
@@ -266,21 +269,13 @@ enterButton.addEventListener("click", () => {
   term.input("\r", true);
 });
 
-// The module is compiled as it is decompressed; whatever fails here is
-// told as the module failing to load.
-async function load() {
-  const base64 = document.getElementById("program").textContent;
-  const packed = Uint8Array.fromBase64?.(base64) ??
-    Uint8Array.from(atob(base64.replace(/\s/g, "")), (c) => c.charCodeAt(0));
-  const stream = new Response(packed).body.pipeThrough(new DecompressionStream("gzip"));
-  return WebAssembly.compileStreaming(new Response(stream, { headers: { "Content-Type": "application/wasm" } }));
-}
-
 let program = null;
 if (typeof WebAssembly !== "object" || typeof DecompressionStream !== "function") {
   fail("unsupported");
 } else {
-  load().then(
+  // compile.js has begun compiling the module; whatever fails there is
+  // told as the module failing to load.
+  window.deretModule.then(
     (module) => {
       program = module;
       run(program);
