@@ -30,15 +30,15 @@ const MAX_GZIPPED = 200_000; // bytes of the page after gzip at level 9 (zlib's)
 // The page may take this many times as long as the floor to reach the wait,
 // and to its first paint (first-contentful-paint, as the browser reports
 // it).  Chosen from three runs in each browser pinned to 2 cores (taskset
-// -c 0,1): to the wait at most 1.48 (Chromium 1.15 to 1.18 at full speed,
-// 1.35 to 1.48 slowed 4 times; Firefox 1.23 to 1.35), first paint at most
-// 1.22 (Chromium 1.09 to 1.22 at full speed, 0.52 to 0.67 slowed; Firefox
-// 1.05 to 1.14).  The page as it was before (its module compiled only once
+// -c 0,1): to the wait at most 1.29 (Chromium 1.08 to 1.09 at full speed,
+// 1.12 to 1.22 slowed 4 times; Firefox 1.23 to 1.29), first paint at most
+// 1.14 (Chromium 1.05 to 1.14 at full speed, 0.54 to 0.62 slowed; Firefox
+// 1.06 to 1.10).  The page as it was before (its module compiled only once
 // wholly decompressed, its source and notices read with the document)
 // measured 1.66 to 1.96 in Chromium there; a first paint that waits for the
 // module measured 1.4.
 // What is left above the highest is room for a small, busy machine.
-const MAX_TIME_RATIO = 1.7;
+const MAX_TIME_RATIO = 1.6;
 const MAX_PAINT_RATIO = 1.35;
 
 describe(`deret.html in ${BROWSER}`, () => {
