@@ -72,15 +72,13 @@ def archive_files(path):
                 for m in archive.getmembers() if m.isfile()}
 
 
-def program_bytes(path, program, files):
-    """The bytes of the file program inside the download at path, whose
-    files (archive_files) are given unless it is the page."""
-    if path.endswith(".html"):  # the module, gzip-compressed and in base64
-        with open(path, encoding="utf-8") as file:
-            block = re.search(r'<script type="application/gzip;base64" id="program">([^<]*)<',
-                              file.read())
-        return gzip.decompress(base64.b64decode(block.group(1)))
-    return files[program]
+def page_module(path):
+    """The WebAssembly module inside the web page at path, where it stands
+    gzip-compressed and in base64."""
+    with open(path, encoding="utf-8") as file:
+        block = re.search(r'<script type="application/gzip;base64" id="program">([^<]*)<',
+                          file.read())
+    return gzip.decompress(base64.b64decode(block.group(1)))
 
 
 # The files for people inside a download, beside its program: the guides in
@@ -163,8 +161,12 @@ def sbom(version, dist, source, downloads, bundled=()):
         download_id = download(name, purpose)
         downloads_ids[name] = download_id
         at = os.path.join(dist, name)
-        inside = {} if name.endswith(".html") else archive_files(at)
-        digest = sha256(program_bytes(at, program, inside))
+        if name.endswith(".html"):
+            inside, data = {}, page_module(at)
+        else:
+            inside = archive_files(at)
+            data = inside[program]
+        digest = sha256(data)
         program_id = f"SPDXRef-Program-{n}"
         packages.append(package(program_id, "deret", version, supplier=supplier,
                                 packageFileName=program, primaryPackagePurpose="APPLICATION",

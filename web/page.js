@@ -269,12 +269,12 @@ enterButton.addEventListener("click", () => {
   term.input("\r", true);
 });
 
+// compile.js has begun compiling the module, where the browser can run it;
+// whatever fails there is told as the module failing to load.
 let program = null;
-if (typeof WebAssembly !== "object" || typeof DecompressionStream !== "function") {
+if (window.deretModule === undefined) {
   fail("unsupported");
 } else {
-  // compile.js has begun compiling the module; whatever fails there is
-  // told as the module failing to load.
   window.deretModule.then(
     (module) => {
       program = module;
