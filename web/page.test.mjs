@@ -40,6 +40,10 @@ const MAX_GZIPPED = 200_000; // bytes of the page after gzip at level 9 (zlib's)
 // What is left above the highest is room for a small, busy machine.
 const MAX_TIME_RATIO = 1.6;
 const MAX_PAINT_RATIO = 1.35;
+// A page drawn one frame after the floor (at 60 Hz) passes either way: on a
+// fast machine, where the floor takes some 30 to 50 ms, that one frame is
+// already 1.3 to 1.5 times the floor's time.
+const FRAME = 1000 / 60; // ms
 
 describe(`deret.html in ${BROWSER}`, () => {
   const here = session();
@@ -416,7 +420,9 @@ describe(`deret.html in ${BROWSER}`, () => {
         const ratio = mine / floor;
         console.log(`${BROWSER}, ${speed}, ${label}, median of ${LOADS}: page ${ms(mine)}, ` +
                     `floor ${ms(floor)}, ratio ${ratio.toFixed(2)}`);
-        if (ratio > limit) failed.push(`${speed}, ${label}: ${ratio.toFixed(2)} times the floor's time`);
+        if (ratio > limit && mine - floor > FRAME) {
+          failed.push(`${speed}, ${label}: ${ratio.toFixed(2)} times the floor's time`);
+        }
       }
     }
     await page.close();
