@@ -29,11 +29,12 @@ const SLOWDOWNS = BROWSER === "chromium" ? [1, 4] : [1];
 const MAX_GZIPPED = 200_000; // bytes of the page after gzip at level 9 (zlib's)
 // The page may take this many times as long as the floor to reach the wait,
 // and to its first paint (first-contentful-paint, as the browser reports
-// it).  Chosen from three runs in each browser pinned to 2 cores (taskset
-// -c 0,1): to the wait at most 1.29 (Chromium 1.08 to 1.09 at full speed,
-// 1.12 to 1.22 slowed 4 times; Firefox 1.23 to 1.29), first paint at most
-// 1.14 (Chromium 1.05 to 1.14 at full speed, 0.54 to 0.62 slowed; Firefox
-// 1.06 to 1.10).  The page as it was before (its module compiled only once
+// it).  Chosen from seven runs in each browser pinned to 2 cores (taskset
+// -c 0,1): to the wait at most 1.30 (Chromium 1.07 to 1.14 at full speed,
+// 0.97 to 1.28 slowed 4 times; Firefox 1.10 to 1.30), first paint at most
+// 1.27 (Chromium 1.05 to 1.14 at full speed, 0.58 to 0.90 slowed; Firefox
+// 1.05 to 1.27).  The same page moves that much from run to run with what
+// else the machine does.  The page as it was before (its module compiled only once
 // wholly decompressed, its source and notices read with the document)
 // measured 1.66 to 1.96 in Chromium there; a first paint that waits for the
 // module measured 1.4.
