@@ -34,10 +34,10 @@ const MAX_GZIPPED = 200_000; // bytes of the page after gzip at level 9 (zlib's)
 // 0.97 to 1.28 slowed 4 times; Firefox 1.10 to 1.30), first paint at most
 // 1.27 (Chromium 1.05 to 1.14 at full speed, 0.58 to 0.90 slowed; Firefox
 // 1.05 to 1.27).  The same page moves that much from run to run with what
-// else the machine does.  The page as it was before (its module compiled
-// only once wholly decompressed, its source and notices read with the
-// document) measured 1.66 to 1.96 in Chromium there; a first paint that
-// waits for the module measured 1.4.
+// else the machine does.  The page as it was before (its module
+// decompressed and compiled only after its script had made the terminal,
+// its source and notices read with the document) measured 1.66 to 1.96 in
+// Chromium there; a first paint that waits for the module measured 1.4.
 // What is left above the highest is room for a small, busy machine.
 const MAX_TIME_RATIO = 1.6;
 const MAX_PAINT_RATIO = 1.35;
