@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The source that the web page shows, taken out of the page as a learner
-would take it, and built the way the page tells.
+would take it, and built the way the page tells.  The page carries it
+gzip-compressed, in base64, and puts it in once the program waits.
 
     python3 page_source.py PAGE.html SOURCE.cpp [unittest arguments]
 
@@ -13,9 +14,11 @@ as the end-to-end cases expect.
 """
 
 import base64
+import gzip
 import html.parser
 import json
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -76,7 +79,8 @@ class ShownSource(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         with open(PAGE, encoding="utf-8") as file:
-            cls.page = Page(file.read())
+            packed = re.search(r'<script type="application/gzip;base64" id="later">([^<]*)<', file.read())
+        cls.page = Page(gzip.decompress(base64.b64decode(packed.group(1))).decode("utf-8"))
         with open(SOURCE, "rb") as file:
             cls.source = file.read()
 

@@ -50,10 +50,12 @@ def members(name):
     path = os.path.join(DIST, name)
     if name.endswith(".html"):  # the page: its module, the notices and the source it shows
         page = read(name).decode()
-        module = re.search(r'id="program">([^<]*)<', page).group(1)
-        notices = re.search(r'<details id="notices">.*?<pre>(.*?)</pre>', page, re.S).group(1)
-        saved = re.search(r'<a id="save" download="main.cpp" href="data:[^,]*;base64,([^"]*)"', page)
-        return {"deret.wasm": gzip.decompress(base64.b64decode(module)),
+        packed = {name: gzip.decompress(base64.b64decode(text)) for name, text in
+                  re.findall(r'<script type="application/gzip;base64" id="(\w+)">([^<]*)<', page)}
+        later = packed["later"].decode()  # what the page puts in once the program waits
+        notices = re.search(r'<details id="notices">.*?<pre>(.*?)</pre>', later, re.S).group(1)
+        saved = re.search(r'<a id="save" download="main.cpp" href="data:[^,]*;base64,([^"]*)"', later)
+        return {"deret.wasm": packed["program"],
                 "NOTICES.txt": html.unescape(notices).encode(),
                 "main.cpp": base64.b64decode(saved.group(1))}
     if name.endswith(".zip"):

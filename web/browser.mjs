@@ -159,9 +159,8 @@ export async function checkWaiting(page, typed = "") {
   assert.equal(fields.stdoutBytes, String(OUTPUT_BYTES));
 }
 
-// The source and the notices come into the page in the frame after the
-// program first waits, ends or fails, which may be drawn just after a test
-// has seen that.
+// The source and the notices come into the page just after the frame in
+// which the program first waits, ends or fails: a test may see that first.
 export async function untilLater(page) {
   await page.waitForSelector("#notices", { timeout: WAIT })
     .catch(() => assert.fail("the source and the notices never came into the page"));

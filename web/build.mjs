@@ -1,7 +1,8 @@
 // Builds deret's web page: one self-contained HTML file holding its styles,
-// the program's WebAssembly module (gzip-compressed, base64), the bundled
-// script that starts compiling it and the page's own, the source it was
-// compiled from and the notices of everything in it.
+// the program's WebAssembly module, the bundled script that starts compiling
+// it and the page's own, and (to be put in once the program waits) the
+// source it was compiled from and the notices of everything in it.  The
+// module and that last part are gzip-compressed, in base64.
 //
 //     node build.mjs --version V --out PAGE.html [--wasm deret.wasm --notices NOTICES.txt
 //                    --source main.cpp] [--entry page.js] [--components components.json]
@@ -104,12 +105,10 @@ function noticesText() {
 }
 
 const escape = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-let program = "";
-if (opts.wasm) {
-  // No name and no time in the gzip header: the bytes depend on the module alone.
-  program = gzipSync(readFileSync(opts.wasm), { level: constants.Z_BEST_COMPRESSION })
-    .toString("base64").replace(/.{1,100}/g, "$&\n");
-}
+// Bytes as the page carries them, gzip-compressed in base64.  No name and no
+// time in the gzip header: the text depends on the bytes alone.
+const packed = (bytes) => gzipSync(bytes, { level: constants.Z_BEST_COMPRESSION })
+  .toString("base64").replace(/.{1,100}/g, "$&\n");
 // A template with the page's own texts written in, in English: @T:name@,
 // or @T:id:name@ for the Indonesian.
 function withTexts(template) {
@@ -133,18 +132,21 @@ const languages = `<nav class="languages" aria-label="${escape(text("en", "langu
     `<button type="button" lang="${tag}" data-language="${tag}" aria-pressed="${tag === "en"}">${name}</button>`)
     .join("") + "</nav>";
 
-const fields = {
+// A template read from this folder, with the page's texts and these fields
+// written in.
+const filled = (file, fields) => withTexts(readFileSync(join(here, file), "utf8"))
+  .replace(/@([A-Z]+)@/g, (all, name) => (name in fields ? fields[name] : all));
+// What the page puts in once the program waits: the source and the notices.
+const later = filled("later.html", { SOURCE: sourceSection(), NOTICES: escape(noticesText()) });
+const page = filled("page.html", {
   VERSION: escape(opts.version),
   LANGUAGES: languages,
-  SOURCE: sourceSection(),
   STYLE: style.trimEnd(),
-  NOTICES: escape(noticesText()),
-  PROGRAM: program,
+  PROGRAM: opts.wasm ? packed(readFileSync(opts.wasm)) : "",
   SCRIPT: script.trimEnd(),
   COMPILE: compile.trimEnd(),
-};
-const page = withTexts(readFileSync(join(here, "page.html"), "utf8"))
-  .replace(/@([A-Z]+)@/g, (all, name) => (name in fields ? fields[name] : all));
+  LATER: packed(Buffer.from(later)),
+});
 writeFileSync(opts.out, page);
 
 if (opts.components) {

@@ -13,6 +13,7 @@ import { Fd, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
 import { openTerminal } from "./terminal.js";
 import { boundedMaster, dropLine } from "./bounded-line.js";
 import { TEXTS, text } from "./texts.js";
+import { unpack } from "./unpack.js";
 
 const SIGINT_STATUS = 130; // 128 + SIGINT, as a shell reports Ctrl+C
 
@@ -73,17 +74,24 @@ for (const button of document.querySelectorAll("[data-language]")) {
 // The page is built with its English texts in place.
 if (language !== "en") showTexts();
 
-// The source and the notices wait in a template after this script until
-// the program first waits, ends or fails: then they go into the page, in
-// its language.  On a phone the source starts closed, so that the terminal
-// and its buttons come first; on a wider screen it is open below them.
+// The source and the notices wait, gzip-compressed, in a script element
+// after the page's script until the program first waits, ends or fails:
+// then they go into the page, in its language.  (Read as markup, they would
+// hold back the end of the document, and with it the first frame.)  On a
+// phone the source starts closed, so that the terminal and its buttons come
+// first; on a wider screen it is open below them.
+let later = null; // putting them in, once begun
 function showLater() {
-  const later = document.getElementById("later");
-  if (!later) return; // not parsed yet, or in place already
-  const content = later.content;
-  if (window.matchMedia("(max-width: 480px)").matches) content.getElementById("source").open = false;
-  later.replaceWith(content);
-  if (language !== "en") showTexts();
+  const packed = document.getElementById("later");
+  if (!packed || later) return; // not parsed yet, or on its way in already
+  later = unpack(packed.textContent).then((bytes) => {
+    const template = document.createElement("template");
+    template.innerHTML = new TextDecoder().decode(bytes);
+    const content = template.content;
+    if (window.matchMedia("(max-width: 480px)").matches) content.getElementById("source").open = false;
+    packed.replaceWith(content);
+    if (language !== "en") showTexts();
+  });
 }
 document.addEventListener("DOMContentLoaded", () => {
   if (!["loading", "running"].includes(root.dataset.state)) showLater();

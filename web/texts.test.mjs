@@ -32,7 +32,7 @@ test("every English text has its Indonesian, with the same values to fill in", (
 test("the page's own markup holds no text outside the catalogue", () => {
   // What is left of the templates once their markup, fields and commands are
   // taken away: only names and characters that no language translates.
-  for (const file of ["page.html", "source.html"]) {
+  for (const file of ["page.html", "source.html", "later.html"]) {
     const left = readFileSync(join(here, file), "utf8")
       .replace(/<!--[\s\S]*?-->/g, "")
       .replace(/<style>[\s\S]*?<\/style>|<script[\s\S]*?<\/script>|<pre[\s\S]*?<\/pre>/g, "")
