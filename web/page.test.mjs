@@ -22,7 +22,7 @@ import {
 
 const FLOOR = process.env.DERET_FLOOR;
 const SOURCE = readFileSync(process.env.DERET_SOURCE); // the page shows and saves this file
-const LOADS = 20; // of each page, interleaved, for the timing, at each speed
+const LOADS = 20; // of each page, in turn, for the timing, at each speed
 // Chromium also runs the loads with its processor slowed as a cheap phone's
 // is (DevTools' CPU throttling); Firefox offers no such thing.
 const SLOWDOWNS = BROWSER === "chromium" ? [1, 4] : [1];
@@ -30,10 +30,10 @@ const MAX_GZIPPED = 200_000; // bytes of the page after gzip at level 9 (zlib's)
 // The page may take this many times as long as the floor to reach the wait,
 // and to its first paint (first-contentful-paint, as the browser reports
 // it).  Chosen from seven runs in each browser pinned to 2 cores (taskset
-// -c 0,1): to the wait at most 1.30 (Chromium 1.07 to 1.14 at full speed,
-// 0.97 to 1.28 slowed 4 times; Firefox 1.10 to 1.30), first paint at most
-// 1.27 (Chromium 1.05 to 1.14 at full speed, 0.58 to 0.90 slowed; Firefox
-// 1.05 to 1.27).  The same page moves that much from run to run with what
+// -c 0,1): to the wait at most 1.34 (Chromium 1.07 to 1.23 at full speed,
+// 1.15 to 1.34 slowed 4 times; Firefox 1.18 to 1.33), first paint at most
+// 1.30 (Chromium 1.05 to 1.27 at full speed, 0.75 to 0.93 slowed; Firefox
+// 1.09 to 1.30).  The same page moves that much from run to run with what
 // else the machine does.  The page as it was before (its module
 // decompressed and compiled only after its script had made the terminal,
 // its source and notices read with the document) measured 1.66 to 1.96 in
@@ -403,7 +403,9 @@ describe(`deret.html in ${BROWSER}`, () => {
       if (slowdown > 1) await page.emulateCPUThrottling(slowdown);
       const times = { page: { wait: [], paint: [] }, floor: { wait: [], paint: [] } };
       for (let n = 0; n < LOADS; n++) {
-        for (const name of ["page", "floor"]) {
+        // Each page first every other time: in a fixed order, the one that
+        // comes after the other gains or loses by it.
+        for (const name of n % 2 ? ["floor", "page"] : ["page", "floor"]) {
           await page.goto(`${here.site.url}${name === "page" ? "deret" : "floor"}.html`);
           await page.waitForFunction(() => window.readingAt !== undefined &&
             performance.getEntriesByName("first-contentful-paint").length, { timeout: WAIT });
