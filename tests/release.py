@@ -50,7 +50,7 @@ def members(name):
     path = os.path.join(DIST, name)
     if name.endswith(".html"):  # the page: its module, the notices and the source it shows
         page = read(name).decode()
-        packed = {name: gzip.decompress(base64.b64decode(text)) for name, text in
+        packed = {element: gzip.decompress(base64.b64decode(text)) for element, text in
                   re.findall(r'<script type="application/gzip;base64" id="(\w+)">([^<]*)<', page)}
         later = packed["later"].decode()  # what the page puts in once the program waits
         notices = re.search(r'<details id="notices">.*?<pre>(.*?)</pre>', later, re.S).group(1)
