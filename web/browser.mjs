@@ -121,23 +121,39 @@ export async function until(page, wanted, timeout = WAIT) {
 }
 
 // What the terminal shows: each row's text without its trailing blanks, and
-// where the cursor stands (row, column).
-export function screen(page) {
-  return page.evaluate(() => {
-    const rows = [...document.querySelectorAll("#terminal .xterm-rows > div")];
-    let cursor = null;
-    const text = rows.map((row, y) => {
-      let line = "";
-      for (const cell of row.childNodes) {
-        if (cell.nodeType === 1 && cell.classList.contains("xterm-cursor")) cursor = [y, line.length];
-        line += cell.textContent;
-      }
-      return line.replace(/\u00a0/g, " ");
-    });
-    while (text.length && !text[text.length - 1].trim()) text.pop();
-    return { rows: text.map((line) => line.trimEnd()), cursor };
+// where the cursor stands (row, column).  Run in the page.
+function readScreen() {
+  const rows = [...document.querySelectorAll("#terminal .xterm-rows > div")];
+  let cursor = null;
+  const text = rows.map((row, y) => {
+    let line = "";
+    for (const cell of row.childNodes) {
+      if (cell.nodeType === 1 && cell.classList.contains("xterm-cursor")) cursor = [y, line.length];
+      line += cell.textContent;
+    }
+    return line.replace(/\u00a0/g, " ");
   });
+  while (text.length && !text[text.length - 1].trim()) text.pop();
+  return { rows: text.map((line) => line.trimEnd()), cursor };
 }
+
+export const screen = (page) => page.evaluate(readScreen);
+
+// From the next load on, what the terminal shows at the very moment that
+// data-state first becomes wanted, before anything else runs: a page that
+// says "reading" must have drawn the program's lines by then.  Read it with
+// screenAt(page).
+export function watchScreen(page, wanted) {
+  function watch(readScreen, wanted) {
+    new MutationObserver((changes, observer) => {
+      if (document.documentElement?.dataset.state !== wanted) return;
+      window.screenAtState = readScreen();
+      observer.disconnect();
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ["data-state"] });
+  }
+  return page.evaluateOnNewDocument(`(${watch})(${readScreen}, ${JSON.stringify(wanted)})`);
+}
+export const screenAt = (page) => page.evaluate(() => window.screenAtState ?? null);
 
 export const trimmed = (lines) => lines.map((line) => line.trimEnd());
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -165,6 +181,26 @@ export async function untilLater(page) {
   await page.waitForSelector("#notices", { timeout: WAIT })
     .catch(() => assert.fail("the source and the notices never came into the page"));
 }
+
+// Until nothing moves: the page's scroll, and the element's box where a
+// selector names one, stay the same over two frames.  A click before then
+// could land beside what it aims at.
+export async function still(page, selector = null) {
+  await page.waitForFunction(async (selector) => {
+    const where = () => JSON.stringify([scrollX, scrollY, selector && document.querySelector(selector)?.getBoundingClientRect()]);
+    const first = where();
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    return where() === first;
+  }, { timeout: WAIT, polling: 50 }, selector)
+    .catch(() => assert.fail(`the page never stopped moving${selector ? ` at ${selector}` : ""}`));
+}
+
+export async function clickStill(page, selector) {
+  await still(page, selector);
+  await page.click(selector);
+}
+
+export const scrolled = (page) => page.evaluate(() => [scrollX, scrollY]);
 
 export async function stillWaiting(page) {
   await pause(SETTLE);

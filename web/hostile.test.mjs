@@ -5,18 +5,24 @@
 //
 // The random sequences are checked with fast-check: DERET_FC_RUNS sets how
 // many (100 unless told: two minutes or so in both browsers), and
-// DERET_FC_SEED replays the seed that a failure printed.
+// DERET_FC_SEED runs the cases of another seed.  A failure is shrunk for
+// at most SHRINK_FOR, then told with the variable that replays that one
+// case alone: DERET_FC_REPLAY=seed:path.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import fc from "fast-check";
 import {
-  BROWSER, WAIT, checkWaiting, holdProgram, open, paste, pause, press, release, screen, session, state, until,
+  BROWSER, WAIT, checkWaiting, clickStill, holdProgram, open, paste, pause, press, release, screen, scrolled,
+  session, state, still, until, untilLater,
 } from "./browser.mjs";
 
 const x = (n) => "x".repeat(n);
 // ms a random case waits for the page: less than WAIT, so that shrinking a
 // failure, which runs many failing cases, ends in minutes
 const CASE_WAIT = 10_000;
+// ms spent shrinking a failure, from when it is first seen; the shortest
+// sequence found by then is the one told
+const SHRINK_FOR = 180_000;
 
 // Until the screen shows these rows, the cursor where it is said to be.
 async function shows(page, rows, cursor) {
@@ -55,6 +61,8 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
     for (const [what, planted] of [
       ["thrown", "setTimeout(() => { throw new Error('planted fault'); });"],
       ["a promise rejected", "Promise.reject(new Error('planted fault'));"],
+      // as xterm-pty does with an error thrown in a listener it calls
+      ["caught and only logged", "try { throw new Error('planted fault'); } catch (error) { console.error(error); }"],
     ]) {
       const { page } = await open(here.browser);
       await page.goto(here.site.url + "deret.html");
@@ -70,6 +78,43 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
       assert.equal((await state(page)).state, "error", `${what}: the error was overwritten`);
       assert.equal(await page.$eval("[role=status]", (e) => e.textContent),
                    "deret stopped with an error: Error: planted fault", what);
+      await page.close();
+    }
+  });
+
+  test("keys never scroll the page, while the program waits or after it has ended", { timeout: 300_000 }, async () => {
+    const keys = [" ", "PageDown", "PageUp", "ArrowDown", "ArrowUp", "ArrowRight", "ArrowLeft", "End", "Home"];
+    for (const phone of [false, true]) {
+      const { page, seen } = await open(here.browser, { phone });
+      for (const when of ["reading", "exited"]) {
+        const where = `${when}${phone ? " on a phone" : ""}`;
+        await page.goto(here.site.url + "deret.html");
+        await checkWaiting(page);
+        if (when === "exited") { // a line longer than the terminal, as a random case once typed
+          await paste(page, x(3_904) + "\r");
+          await until(page, "exited");
+        }
+        await untilLater(page); // the page as long as it gets
+        // The terminal at the top of the window: the page can scroll either
+        // way, and what is typed shows where it is.
+        const top = await page.evaluate(() => {
+          document.getElementById("source").open = true; // a phone's page is no longer than its screen
+          scrollTo(0, document.getElementById("terminal").getBoundingClientRect().top);
+          return scrollY;
+        });
+        assert.ok(top > 0, `${where}: nothing above the terminal`);
+        await still(page);
+        for (const key of keys) {
+          await page.keyboard.press(key);
+          await still(page);
+          assert.deepEqual(await scrolled(page), [0, top], `${JSON.stringify(key)}, ${where}, scrolled the page`);
+        }
+        await page.keyboard.type(",@ `x$Cx7J");
+        await still(page);
+        assert.deepEqual(await scrolled(page), [0, top], `typing, ${where}, scrolled the page`);
+        assert.equal((await state(page)).state, when, where);
+      }
+      assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
       await page.close();
     }
   });
@@ -98,7 +143,7 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
     else if (step.type === "paste") await paste(page, keysOf(step));
     else if (step.type === "key" && step.key in CONTROL) await press(page, CONTROL[step.key][0]);
     else if (step.type === "key") await page.keyboard.press(step.key);
-    else if (await page.$eval("#again", (e) => !e.hidden)) await page.click("#again");
+    else if (await page.$eval("#again", (e) => !e.hidden)) await clickStill(page, "#again");
   }
 
   // Which of the keys ends a wait, and how: a line end always does (even
@@ -116,52 +161,83 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
     const { page, seen } = await open(here.browser);
     await holdProgram(page);
     const runs = Number(process.env.DERET_FC_RUNS ?? 100);
-    const seed = process.env.DERET_FC_SEED === undefined ? undefined : Number(process.env.DERET_FC_SEED);
+    const [seed, path] = (process.env.DERET_FC_REPLAY ?? process.env.DERET_FC_SEED ?? "").split(/:(.*)/);
     const sequence = fc.record({ loading: fc.array(action, { maxLength: 4 }),
                                  after: fc.array(action, { minLength: 1, maxLength: 8 }) });
-    await fc.assert(fc.asyncProperty(sequence, async ({ loading, after }) => {
-      seen.errors.length = 0;
-      await page.goto(here.site.url + "deret.html");
-      let literal = false; // the last key was a Ctrl+V, so the next is kept literally
-      let lineEnded = false;
-      for (const step of loading) {
-        if (step.type === "again") continue; // there is no button yet
-        await perform(page, step);
-        const end = ending(keysOf(step), literal);
-        literal = end.literal;
-        lineEnded ||= end.key === ENTER;
+    let failed = null; // when the first failure came
+    const details = await fc.check(fc.asyncProperty(sequence, async ({ loading, after }) => {
+      fc.pre(failed === null || Date.now() - failed < SHRINK_FOR); // done shrinking
+      try {
+        await replay(page, seen, loading, after);
+      } catch (error) {
+        failed ??= Date.now();
+        throw error;
       }
-      await release(page);
-      await page.waitForFunction(() => ["reading", "exited", "error"].includes(document.documentElement.dataset.state),
-                                 { timeout: WAIT, polling: 20 });
-      let fields = await state(page);
-      if (lineEnded) assert.deepEqual([fields.state, fields.exitStatus], ["exited", "0"], "a line typed ahead was not read");
-      for (const step of after) {
-        const before = (await state(page)).state;
-        await perform(page, step);
-        if (before === "exited") {
-          if (step.type === "again") {
-            await until(page, "reading", CASE_WAIT); // what was left never reaches the new run
-            literal = false;
-          }
-          continue; // no key reaches a program that has ended
-        }
-        const end = ending(keysOf(step), literal);
-        literal = end.literal;
-        if (end.key) {
-          await until(page, "exited", CASE_WAIT);
-          fields = await state(page);
-          assert.equal(fields.exitStatus, end.key === CTRL_C ? "130" : "0", `exit status after ${JSON.stringify(step)}`);
-        } else {
-          fields = await state(page);
-          assert.equal(fields.state, "reading", `the wait ended after ${JSON.stringify(step)}`);
-        }
-      }
-      fields = await state(page);
-      assert.ok(["reading", "exited"].includes(fields.state), `the page is ${fields.state}`);
-      assert.equal(fields.stdoutBytes, "192");
-      assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
-    }), { numRuns: runs, seed, verbose: 1, includeErrorInReport: true });
+    }), { numRuns: runs, seed: seed ? Number(seed) : undefined, path: path || undefined, endOnFailure: Boolean(path),
+          verbose: 1, includeErrorInReport: true });
+    if (details.failed) {
+      assert.fail(`${fc.defaultReportMessage(details)}\n` +
+                  `Replay this case alone: DERET_FC_REPLAY=${details.seed}:${details.counterexamplePath}`);
+    }
     await page.close();
   });
+
+  // One random case: the keys typed while the page loads, then the others.
+  // No key moves the page, whatever the state; only a click on "Run again"
+  // may bring the button into view.
+  async function replay(page, seen, loading, after) {
+    seen.errors.length = 0;
+    await page.goto(here.site.url + "deret.html");
+    let where = await scrolled(page);
+    const unmoved = async (step) => {
+      await still(page);
+      assert.deepEqual(await scrolled(page), where, `the page scrolled after ${JSON.stringify(step)}`);
+    };
+    let literal = false; // the last key was a Ctrl+V, so the next is kept literally
+    let lineEnded = false;
+    for (const step of loading) {
+      if (step.type === "again") continue; // there is no button yet
+      await perform(page, step);
+      await unmoved(step);
+      const end = ending(keysOf(step), literal);
+      literal = end.literal;
+      lineEnded ||= end.key === ENTER;
+    }
+    await release(page);
+    await page.waitForFunction(() => ["reading", "exited", "error"].includes(document.documentElement.dataset.state),
+                               { timeout: WAIT, polling: 20 });
+    let fields = await state(page);
+    if (lineEnded) assert.deepEqual([fields.state, fields.exitStatus], ["exited", "0"], "a line typed ahead was not read");
+    for (const step of after) {
+      const before = (await state(page)).state;
+      await perform(page, step);
+      if (step.type === "again") {
+        await still(page);
+        where = await scrolled(page);
+      } else {
+        await unmoved(step);
+      }
+      if (before === "exited") {
+        if (step.type === "again") {
+          await until(page, "reading", CASE_WAIT); // what was left never reaches the new run
+          literal = false;
+        }
+        continue; // no key reaches a program that has ended
+      }
+      const end = ending(keysOf(step), literal);
+      literal = end.literal;
+      if (end.key) {
+        await until(page, "exited", CASE_WAIT);
+        fields = await state(page);
+        assert.equal(fields.exitStatus, end.key === CTRL_C ? "130" : "0", `exit status after ${JSON.stringify(step)}`);
+      } else {
+        fields = await state(page);
+        assert.equal(fields.state, "reading", `the wait ended after ${JSON.stringify(step)}`);
+      }
+    }
+    fields = await state(page);
+    assert.ok(["reading", "exited"].includes(fields.state), `the page is ${fields.state}`);
+    assert.equal(fields.stdoutBytes, "192");
+    assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
+  }
 });

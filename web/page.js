@@ -132,6 +132,17 @@ const { master, slave } = openpty();
 term.loadAddon(boundedMaster(master));
 document.addEventListener("DOMContentLoaded", () => term.focus());
 
+// Keys typed at the terminal never scroll the page.  In screen reader mode
+// xterm.js leaves the keys it has sent on to its textarea, so that the
+// textarea shows them; a textarea cannot page, so Chromium pages the
+// document on PageUp and PageDown, and once the program has ended, when the
+// textarea is read-only, on Space, the arrows, Home and End as well.
+const PAGING = new Set(["PageUp", "PageDown"]);
+const MOVING = new Set([...PAGING, " ", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End"]);
+term.textarea.addEventListener("keydown", (event) => {
+  if ((term.textarea.readOnly ? MOVING : PAGING).has(event.key)) event.preventDefault();
+});
+
 // Everything written so far has been parsed and drawn.  xterm.js parses
 // what is written in a task of its own, which Chromium runs only after its
 // next frame while the page is still loading: the program's first lines

@@ -16,8 +16,8 @@ import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
 import axe from "axe-core";
 import {
-  BROWSER, PAGE, SETTLE, WAIT, checkWaiting, close, holdProgram, launch, onlyItself, open, paste, pause, press, release, screen, session, shot, state,
-  stillWaiting, until, untilLater,
+  BROWSER, LINES, PAGE, SETTLE, WAIT, checkWaiting, close, holdProgram, launch, onlyItself, open, paste, pause, press, release, screen,
+  screenAt, session, shot, state, stillWaiting, trimmed, until, untilLater, watchScreen,
 } from "./browser.mjs";
 
 const FLOOR = process.env.DERET_FLOOR;
@@ -48,6 +48,17 @@ const FRAME = 1000 / 60; // ms
 
 describe(`deret.html in ${BROWSER}`, () => {
   const here = session();
+
+  test("the page says that the program waits only once its lines are drawn", { timeout: 60_000 }, async () => {
+    const { page, seen } = await open(here.browser);
+    await watchScreen(page, "reading");
+    await page.goto(here.site.url + "deret.html");
+    await until(page, "reading");
+    assert.deepEqual(await screenAt(page), { rows: trimmed(LINES), cursor: [5, LINES[5].length] },
+                     "the screen when data-state became reading");
+    onlyItself(seen, here.site.url + "deret.html");
+    await page.close();
+  });
 
   test("from file://, alone in a folder: typing, Backspace, Enter, typing after the end", { timeout: 120_000 }, async () => {
     const url = pathToFileURL(join(here.folder, "deret.html")).href;
