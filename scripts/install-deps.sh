@@ -28,6 +28,7 @@ for group in "$@"; do
       need python3 command -v python3
       need gcc command -v gcc
       need man-db command -v man
+      need locales test -f /usr/share/i18n/locales/id_ID # the man page test's Indonesian locale
       need lintian command -v lintian
       need po4a command -v po4a
       ;;

@@ -17,6 +17,7 @@ import glob
 import io
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -112,12 +113,22 @@ class InstalledByDpkg(unittest.TestCase):
         result = dpkg(self.root, *args)
         self.assertEqual(result.returncode, 0, (result.stdout + result.stderr).decode())
 
-    def man(self, *args):
-        """man with the scratch root's pages as its only ones, groff's warnings
-        on, in the C locale unless -L names another one."""
-        env = dict(os.environ, MANPATH=os.path.join(self.root, "usr", "share", "man"),
-                   MANWIDTH="80", LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat")
+    def man(self, *args, lang="C.UTF-8"):
+        """man with the scratch root's pages as its only ones (MANPATH, as a
+        user would set it), groff's warnings on, in the locale that LANG
+        names unless -L names another one.  The Indonesian locale is made
+        for it in a folder of its own (LOCPATH), as this system may lack it."""
+        env = {name: value for name, value in os.environ.items() if not name.startswith("LC_")}
         env.pop("LANGUAGE", None)
+        env.update(MANPATH=os.path.join(self.root, "usr", "share", "man"), MANWIDTH="80", LANG=lang,
+                   MANPAGER="cat", PAGER="cat")
+        if lang.startswith("id_ID"):
+            if not getattr(self, "locales", None):
+                self.locales = tempfile.mkdtemp()
+                self.addCleanup(shutil.rmtree, self.locales)
+                made = run(["localedef", "-i", "id_ID", "-f", "UTF-8", os.path.join(self.locales, "id_ID.UTF-8")])
+                self.assertEqual(made.returncode, 0, (made.stdout + made.stderr).decode())
+            env["LOCPATH"] = self.locales
         return run(["man", "--warnings", *args], env=env)
 
     def test_install_use_remove(self):
@@ -131,15 +142,21 @@ class InstalledByDpkg(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
 
         # man finds each page by name, as after an install on the system:
-        # the Indonesian one when asked for it, the English one otherwise.
-        for options, heading in [(["-L", "id"], "DESKRIPSI"), (["-L", "id_ID.UTF-8"], "DESKRIPSI"),
-                                 ([], "DESCRIPTION"), (["-L", "en_GB.UTF-8"], "DESCRIPTION")]:
-            with self.subTest(options=options):
-                shown = self.man(*options, "deret")
+        # the Indonesian one when asked for it (-L, or a user's LANG), the
+        # English one otherwise.
+        indonesian = ["NAMA", "RINGKASAN", "DESKRIPSI", "STATUS KELUAR", "CONTOH"]
+        english = ["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES"]
+        for options, lang, headings in [
+                (["-L", "id"], "C.UTF-8", indonesian), (["-L", "id_ID.UTF-8"], "C.UTF-8", indonesian),
+                ([], "id_ID.UTF-8", indonesian), ([], "C", english), ([], "C.UTF-8", english),
+                (["-L", "en_GB.UTF-8"], "C.UTF-8", english), (["-L", "en"], "id_ID.UTF-8", english)]:
+            with self.subTest(options=options, LANG=lang):
+                shown = self.man(*options, "deret", lang=lang)
                 self.assertEqual(shown.stderr.decode(), "")
                 self.assertEqual(shown.returncode, 0)
-                self.assertRegex(shown.stdout.decode(), rf"(?m)^{heading}$")
-                self.assertIn("deret </dev/null", shown.stdout.decode())
+                text = shown.stdout.decode()
+                self.assertEqual(re.findall(r"(?m)^([A-Z][A-Z ]+)$", text), headings)
+                self.assertIn("deret </dev/null", text)
 
         with open(os.path.join(self.root, "usr/share/doc/deret/copyright")) as file:
             stanzas = file.read().split("\n\n")
