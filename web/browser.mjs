@@ -7,6 +7,7 @@ import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from "nod
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { delimiter, join } from "node:path";
+import axe from "axe-core";
 import puppeteer from "puppeteer-core";
 
 export const BROWSER = process.env.DERET_BROWSER ?? "chromium";
@@ -201,6 +202,19 @@ export async function clickStill(page, selector) {
 }
 
 export const scrolled = (page) => page.evaluate(() => [scrollX, scrollY]);
+
+// axe-core's violations on the page as it is now, each as "rule: where":
+// its default rules and its WCAG 2.2 AA ones, which it runs only when asked
+// (target-size: 24 by 24 CSS pixels for every control).
+export const AXE_VERSION = axe.version;
+export async function audit(page) {
+  if (!(await page.evaluate(() => "axe" in window))) await page.evaluate(axe.source);
+  return page.evaluate(async () => {
+    const rules = Object.fromEntries(window.axe.getRules(["wcag22aa"]).map(({ ruleId }) => [ruleId, { enabled: true }]));
+    const result = await window.axe.run(document, { resultTypes: ["violations"], rules });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+  });
+}
 
 export async function stillWaiting(page) {
   await pause(SETTLE);

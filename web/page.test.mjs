@@ -14,9 +14,8 @@ import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileS
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
-import axe from "axe-core";
 import {
-  BROWSER, LINES, PAGE, SETTLE, WAIT, checkWaiting, close, holdProgram, launch, onlyItself, open, paste, pause, press, release, screen,
+  AXE_VERSION, BROWSER, LINES, PAGE, SETTLE, WAIT, audit, checkWaiting, close, holdProgram, launch, onlyItself, open, paste, pause, press, release, screen,
   screenAt, session, shot, state, stillWaiting, trimmed, until, untilLater, watchScreen,
 } from "./browser.mjs";
 
@@ -163,6 +162,9 @@ describe(`deret.html in ${BROWSER}`, () => {
     await shot(page, "phone");
     // The source starts closed here; opened, its long lines scroll inside it.
     assert.equal(await page.$eval("#source", (e) => e.open), false, "the source is open on a phone");
+    // Closed, its summary stands right above the notices': each must still
+    // be a target a finger can hit.
+    assert.deepEqual(await audit(page), [], "axe-core, on a phone");
     await page.$eval("#source", (e) => { e.open = true; });
     width = await page.evaluate(() => document.documentElement.scrollWidth);
     assert.ok(width <= 390, `with the source open, the page is ${width} px wide on a 390 px screen`);
@@ -221,18 +223,13 @@ describe(`deret.html in ${BROWSER}`, () => {
         assert.equal(await page.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches), scheme === "dark");
         await checkWaiting(page);
         await untilLater(page);
-        await page.evaluate(axe.source);
         for (const moment of ["waiting", "ended"]) {
           if (moment === "ended") {
             await page.keyboard.press("Enter");
             await until(page, "exited");
           }
-          const found = await page.evaluate(async () => {
-            const result = await window.axe.run(document, { resultTypes: ["violations"] });
-            return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-          });
-          assert.deepEqual(found, [], `axe-core, ${scheme}, ${moment}`);
-          console.log(`axe-core ${axe.version}, ${scheme}, ${moment}: no violation`);
+          assert.deepEqual(await audit(page), [], `axe-core, ${scheme}, ${moment}`);
+          console.log(`axe-core ${AXE_VERSION}, ${scheme}, ${moment}: no violation`);
         }
         await shot(page, `${scheme}-ended`);
         assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
@@ -328,15 +325,12 @@ describe(`deret.html in ${BROWSER}`, () => {
       assert.deepEqual(await state(page), fields);
     }
     // axe-core finds nothing in Indonesian either (English: the test above)
-    await page.evaluate(axe.source);
-    const audit = () => page.evaluate(async () =>
-      (await window.axe.run(document, { resultTypes: ["violations"] })).violations.map((v) => v.id));
-    assert.deepEqual(await audit(), [], "axe-core, Indonesian, waiting");
+    assert.deepEqual(await audit(page), [], "axe-core, Indonesian, waiting");
     await page.keyboard.type("c");
     await page.keyboard.press("Enter");
     await until(page, "exited");
     await checkSaid(page, "id", "exited");
-    assert.deepEqual(await audit(), [], "axe-core, Indonesian, ended");
+    assert.deepEqual(await audit(page), [], "axe-core, Indonesian, ended");
     const ended = await state(page);
     await page.click('nav.languages button[lang="en"]');
     await checkSaid(page, "en", "exited");
