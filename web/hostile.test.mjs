@@ -168,7 +168,7 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
     const details = await fc.check(fc.asyncProperty(sequence, async ({ loading, after }) => {
       fc.pre(failed === null || Date.now() - failed < SHRINK_FOR); // done shrinking
       try {
-        await replay(page, seen, loading, after);
+        await runCase(page, seen, loading, after);
       } catch (error) {
         failed ??= Date.now();
         throw error;
@@ -185,7 +185,7 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
   // One random case: the keys typed while the page loads, then the others.
   // No key moves the page, whatever the state; only a click on "Run again"
   // may bring the button into view.
-  async function replay(page, seen, loading, after) {
+  async function runCase(page, seen, loading, after) {
     seen.errors.length = 0;
     await page.goto(here.site.url + "deret.html");
     let where = await scrolled(page);
