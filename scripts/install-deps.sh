@@ -4,7 +4,8 @@
 # Linux), win32 (cross-build the Windows exe and run it under Wine, in
 # 64-bit and 32-bit prefixes and on a virtual display), arm64
 # (cross-build for 64-bit ARM Linux and run it under qemu-aarch64), web
-# (WebAssembly and the page, tested under node and in Chromium and Firefox;
+# (WebAssembly and the page, tested under node and in Chromium and Firefox,
+# its steps through main against gdb's;
 # it also installs the page's npm packages into web/node_modules, as
 # web/package-lock.json pins them, and the compilers with which the page's
 # source is built as the page tells), lint (clang++, clang-tidy, cppcheck).
@@ -54,6 +55,8 @@ for group in "$@"; do
       need libc++-dev-wasm32 test -f /usr/lib/wasm32-wasi/libc++.a
       need libclang-rt-dev-wasm32 sh -c 'ls /usr/lib/llvm-*/lib/clang/*/lib/wasi/libclang_rt.builtins-wasm32.a'
       need binaryen command -v wasm-opt
+      need llvm-14 command -v llvm-dwarfdump-14 # the module's DWARF, read for stepping
+      need gdb command -v gdb # the trace of main the module's is checked against
       need nodejs command -v node
       need npm command -v npm
       need chromium command -v chromium

@@ -229,7 +229,9 @@ class Run {
     // Loaded here, not at the top: it extends WebAssembly.Instance as it
     // loads, which in a browser without WebAssembly would stop the page.
     const Asyncify = await import("asyncify-wasm");
-    const instance = await Asyncify.instantiate(module, { wasi_snapshot_preview1: imports });
+    // The module calls deret.step at each statement of main, for stepping
+    // through it; a run that does not step goes straight on.
+    const instance = await Asyncify.instantiate(module, { wasi_snapshot_preview1: imports, deret: { step() {} } });
     shim.inst = instance;
     try {
       await instance.exports._start();

@@ -2,24 +2,42 @@
 // process's own standard streams, so that the end-to-end suite can drive the
 // web build's module as it drives the native program:
 //
-//     node --no-warnings wasi-run.mjs deret.wasm [ARGS...]
+//     node --no-warnings wasi-run.mjs [--trace STEPS.json TRACE.json] deret.wasm [ARGS...]
+//
+// With --trace it steps through main as the page does (stepper.js, with the
+// build's steps.json) and writes every pause to TRACE.json: its line and
+// what main's variables hold there.
 //
 // --no-warnings keeps node's notice that WASI is experimental off standard
 // error, which belongs to the program.  The program's exit status is this
 // process's; a signal ends both alike, as nothing here handles one.
-import { readFile } from "node:fs/promises";
+import { readFile, writeFile } from "node:fs/promises";
 import { WASI } from "node:wasi";
+import { Stepper } from "./stepper.js";
 
 // The global process, not an import of node:process: importing it reads
 // every property, process.stdin among them, and opening that stream makes
 // standard input non-blocking, so the program's read would not wait.
 const { argv, env, exit } = process;
 
-const [module, ...args] = argv.slice(2);
-if (!module) {
-  console.error("usage: node --no-warnings wasi-run.mjs deret.wasm [ARGS...]");
+const given = argv.slice(2);
+const [table, traced] = given[0] === "--trace" ? given.splice(0, 3).slice(1) : [];
+const [module, ...args] = given;
+if (!module || (table && !traced)) {
+  console.error("usage: node --no-warnings wasi-run.mjs [--trace STEPS.json TRACE.json] deret.wasm [ARGS...]");
   exit(2);
 }
 const wasi = new WASI({ version: "preview1", args: [module, ...args], env, returnOnExit: true });
-const { instance } = await WebAssembly.instantiate(await readFile(module), wasi.getImportObject());
-exit(wasi.start(instance));
+// The calls at each statement of main, for stepping through it in the
+// page, do nothing here unless asked to trace.
+const stepper = table && new Stepper(JSON.parse(await readFile(table, "utf8")));
+const pauses = [];
+let instance = null;
+const step = (k, frame) => {
+  const pause = stepper?.pause(k, frame, instance.exports.memory);
+  if (pause) pauses.push(pause);
+};
+({ instance } = await WebAssembly.instantiate(await readFile(module), { ...wasi.getImportObject(), deret: { step } }));
+const status = wasi.start(instance);
+if (traced) await writeFile(traced, JSON.stringify(pauses));
+exit(status);

@@ -1,0 +1,41 @@
+// Stepping through main as a debugger's "next" does, from the module itself:
+// the module calls deret.step(K, frame) at each statement of main
+// (web/steps.py put the calls there), and the build's table, read from the
+// module's DWARF, gives each call's line and address, and where in main's
+// frame each of its variables lives.
+//
+// A step pauses at the next call whose line is not the one it started on,
+// and reads main's variables from the module's memory there.  A variable
+// has a value once its declaration has run: the run has paused at its line
+// within its scope and moved on, or come past it.  Outside its scope (an
+// address outside its block), it has none.
+export class Stepper {
+  constructor(table) {
+    this.table = table;
+    this.line = null; // of the last pause
+    this.declared = new Map(table.variables.map((variable) => [variable.name, "before"]));
+  }
+
+  // The pause that call K makes, main's frame base at hand: its line and
+  // each variable's value, or its reason for having none ("declaration",
+  // "scope"); null where "next" goes on.
+  pause(k, frame, memory) {
+    const [line, address] = this.table.steps[k];
+    if (line === this.line) return null;
+    this.line = line;
+    const view = new DataView(memory.buffer);
+    const variables = this.table.variables.map(({ name, offset, line: declaredAt, scope }) => {
+      if (address < scope[0] || address >= scope[1]) {
+        this.declared.set(name, "before");
+        return { name, reason: "scope" };
+      }
+      const was = this.declared.get(name);
+      const now = was === "run" || (was === "at" ? line !== declaredAt : line > declaredAt) ? "run"
+        : line === declaredAt ? "at" : "before";
+      this.declared.set(name, now);
+      if (now !== "run") return { name, reason: "declaration" };
+      return { name, value: view.getInt32(frame + offset, true) };
+    });
+    return { line, variables };
+  }
+}
