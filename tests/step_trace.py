@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the web module's own trace of main against gdb's.
 
-    python3 step_trace.py SOURCE STEPS.json -- NODE [OPTIONS] WASI-RUN deret.wasm
+    python3 step_trace.py SOURCE STEPS.json CMAKE PROJECT -- NODE [OPTIONS] WASI-RUN deret.wasm
 
 The module, run under node's WASI with --trace, steps through main as the
 page does: a pause at each new line, main's variables read from its memory
@@ -11,9 +11,12 @@ the lines that the WebAssembly build leaves out (the SIGPIPE block) blanked,
 so that every line keeps its number.  Every pause must be at gdb's line,
 and every variable must have gdb's value there once its declaration has
 run (the run has paused at its line and moved on, or come past it), and
-none before, nor outside its scope.
+none before, nor outside its scope.  The same holds for a changed copy of
+SOURCE, other values on other lines, built into a module of its own by
+CMAKE from the PROJECT's source with nothing else changed.
 """
 
+import argparse
 import json
 import os
 import re
@@ -49,31 +52,37 @@ def expected(stops, names):
     return shown
 
 
+# A copy of the program with other values and other line numbers: lines
+# moved down, loops of other lengths, a value that starts elsewhere.
+CHANGES = [("int main()\n{", "// a changed copy\n\n\nint main()\n{"), ("int step = 0;", "int step = 3;"),
+           ("while (done != 10);", "while (done != 4);"), ("index <= 9;", "index <= 2;")]
+
+
 class Trace(unittest.TestCase):
-    def test_the_module_steps_as_gdb_does(self):
-        source, steps, program = ARGS
+    def steps_as_gdb(self, source, steps, program, scratch):
+        """The module's trace (program, with its table steps) equals gdb's
+        through a native build of source."""
         with open(source, encoding="utf-8") as file:
             text = file.read()
         # The WebAssembly build leaves this block out: blanked, line for line.
         text = re.sub(r"(?ms)^#if defined\(SIGPIPE\).*?^#endif$", lambda m: "\n" * m[0].count("\n"), text)
-        with tempfile.TemporaryDirectory() as scratch:
-            copy, native = os.path.join(scratch, "main.cpp"), os.path.join(scratch, "native")
-            with open(copy, "w", encoding="utf-8") as file:
-                file.write(text)
-            subprocess.run(["clang++", "-std=c++17", "-O0", "-g", "-o", native, copy], check=True, timeout=TIMEOUT)
-            gdb_trace, module_trace = os.path.join(scratch, "gdb.json"), os.path.join(scratch, "module.json")
-            helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "helpers", "gdb_next.py")
-            ran = subprocess.run(["gdb", "-q", "-batch", "-nx", "-x", helper, native], capture_output=True,
-                                 text=True, stdin=subprocess.DEVNULL, timeout=TIMEOUT,
-                                 env=dict(os.environ, DERET_TRACE=gdb_trace))
-            self.assertTrue(os.path.exists(gdb_trace), ran.stdout + ran.stderr)
-            ran = subprocess.run([*program[:-1], "--trace", steps, module_trace, program[-1]], input=b"\n",
-                                 capture_output=True, timeout=TIMEOUT)
-            self.assertEqual(ran.returncode, 0, ran.stderr)
-            with open(gdb_trace, encoding="utf-8") as file:
-                gdb_stops = json.load(file)
-            with open(module_trace, encoding="utf-8") as file:
-                module_stops = json.load(file)
+        copy, native = os.path.join(scratch, "native.cpp"), os.path.join(scratch, "native")
+        with open(copy, "w", encoding="utf-8") as file:
+            file.write(text)
+        subprocess.run(["clang++", "-std=c++17", "-O0", "-g", "-o", native, copy], check=True, timeout=TIMEOUT)
+        gdb_trace, module_trace = os.path.join(scratch, "gdb.json"), os.path.join(scratch, "module.json")
+        helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "helpers", "gdb_next.py")
+        ran = subprocess.run(["gdb", "-q", "-batch", "-nx", "-x", helper, native], capture_output=True,
+                             text=True, stdin=subprocess.DEVNULL, timeout=TIMEOUT,
+                             env=dict(os.environ, DERET_TRACE=gdb_trace))
+        self.assertTrue(os.path.exists(gdb_trace), ran.stdout + ran.stderr)
+        ran = subprocess.run([*program[:-1], "--trace", steps, module_trace, program[-1]], input=b"\n",
+                             capture_output=True, timeout=TIMEOUT)
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        with open(gdb_trace, encoding="utf-8") as file:
+            gdb_stops = json.load(file)
+        with open(module_trace, encoding="utf-8") as file:
+            module_stops = json.load(file)
         with open(steps, encoding="utf-8") as file:
             names = [variable["name"] for variable in json.load(file)["variables"]]
         self.assertEqual(names, ["step", "total", "done", "index"])
@@ -81,9 +90,51 @@ class Trace(unittest.TestCase):
         self.assertEqual([stop["line"] for stop in module_stops], [stop["line"] for stop in want])
         for number, (got, wanted) in enumerate(zip(module_stops, want), 1):
             self.assertEqual(got, wanted, f"pause {number}, before line {wanted['line']}")
+        return module_stops
+
+    def test_the_module_steps_as_gdb_does(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            stops = self.steps_as_gdb(ARGS.source, ARGS.steps, ARGS.program, scratch)
+        self.assertEqual(len(stops), 105)
+        self.assertEqual(stops[-1], {"line": 50, "variables": [
+            {"name": "step", "value": 10}, {"name": "total", "value": 45}, {"name": "done", "value": 10},
+            {"name": "index", "reason": "scope"}]})
+
+    def test_a_changed_copy_steps_as_gdb_steps_it(self):
+        # built as the web build builds the module, from the copy alone
+        with open(ARGS.source, encoding="utf-8") as file:
+            text = file.read()
+        for old, new in CHANGES:
+            self.assertIn(old, text)
+            text = text.replace(old, new)
+        with tempfile.TemporaryDirectory() as scratch:
+            copy, build = os.path.join(scratch, "main.cpp"), os.path.join(scratch, "build")
+            with open(copy, "w", encoding="utf-8") as file:
+                file.write(text)
+            for command in ([ARGS.cmake, "-S", ARGS.project, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
+                             "-DCMAKE_BUILD_TYPE=Release", f"-DDERET_MAIN={copy}",
+                             f"--toolchain={ARGS.project}/cmake/wasm32-wasi.cmake"],
+                            [ARGS.cmake, "--build", build, "--target", "deret"]):
+                made = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                                      timeout=TIMEOUT)
+                self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+            program = [*ARGS.program[:-1], os.path.join(build, "deret.wasm")]
+            stops = self.steps_as_gdb(copy, os.path.join(build, "steps.json"), program, scratch)
+        # three lines further down; four rounds from 3, then three
+        self.assertEqual([stop["line"] for stop in stops[:8]], [21, 22, 24, 25, 26, 29, 31, 32])
+        self.assertEqual(len(stops), 6 + 4 * 5 + 4 + 1 + 3 * 4 + 4)
+        after_while = next(stop for stop in stops if stop["line"] == 36)
+        self.assertEqual(after_while["variables"], [
+            {"name": "step", "value": 7}, {"name": "total", "value": 22}, {"name": "done", "value": 4},
+            {"name": "index", "reason": "scope"}])
+        self.assertEqual(stops[-1]["variables"][:2], [{"name": "step", "value": 3}, {"name": "total", "value": 3}])
 
 
 if __name__ == "__main__":
     at = sys.argv.index("--")
-    ARGS = [sys.argv[1], sys.argv[2], sys.argv[at + 1:]]
+    parser = argparse.ArgumentParser(usage=__doc__)
+    for name in ("source", "steps", "cmake", "project"):
+        parser.add_argument(name)
+    ARGS = parser.parse_args(sys.argv[1:at])
+    ARGS.program = sys.argv[at + 1:]
     unittest.main(argv=[sys.argv[0]])
