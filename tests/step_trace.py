@@ -2,18 +2,21 @@
 """Checks the web module's own trace of main against gdb's.
 
     python3 step_trace.py SOURCE STEPS.json CMAKE PROJECT -- NODE [OPTIONS] WASI-RUN deret.wasm
+    python3 step_trace.py SOURCE STEPS.json CMAKE PROJECT -- NODE STEP-PAGE deret.html
 
 The module, run under node's WASI with --trace, steps through main as the
 page does: a pause at each new line, main's variables read from its memory
-where its DWARF (STEPS.json, made by the build) says they are.  gdb's
+where its DWARF (STEPS.json, made by the build) says they are.  Or the page
+itself, in a browser (step-page.mjs): "Step" pressed from the start to the
+end, each pause read from what the page shows.  gdb's
 "next" steps through a native clang++ -O0 -g build of the same SOURCE, with
 the lines that the WebAssembly build leaves out (the SIGPIPE block) blanked,
 so that every line keeps its number.  Every pause must be at gdb's line,
 and every variable must have gdb's value there once its declaration has
 run (the run has paused at its line and moved on, or come past it), and
 none before, nor outside its scope.  The same holds for a changed copy of
-SOURCE, other values on other lines, built into a module of its own by
-CMAKE from the PROJECT's source with nothing else changed.
+SOURCE, other values on other lines, built into a module (or a page) of its
+own by CMAKE from the PROJECT's source with nothing else changed.
 """
 
 import argparse
@@ -101,7 +104,8 @@ class Trace(unittest.TestCase):
             {"name": "index", "reason": "scope"}]})
 
     def test_a_changed_copy_steps_as_gdb_steps_it(self):
-        # built as the web build builds the module, from the copy alone
+        # built as the web build builds the module (or the page), from the copy alone
+        built = os.path.basename(ARGS.program[-1])
         with open(ARGS.source, encoding="utf-8") as file:
             text = file.read()
         for old, new in CHANGES:
@@ -114,11 +118,12 @@ class Trace(unittest.TestCase):
             for command in ([ARGS.cmake, "-S", ARGS.project, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
                              "-DCMAKE_BUILD_TYPE=Release", f"-DDERET_MAIN={copy}",
                              f"--toolchain={ARGS.project}/cmake/wasm32-wasi.cmake"],
-                            [ARGS.cmake, "--build", build, "--target", "deret"]):
+                            [ARGS.cmake, "--build", build, "--target",
+                             "page" if built.endswith(".html") else "deret"]):
                 made = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL,
                                       timeout=TIMEOUT)
                 self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
-            program = [*ARGS.program[:-1], os.path.join(build, "deret.wasm")]
+            program = [*ARGS.program[:-1], os.path.join(build, built)]
             stops = self.steps_as_gdb(copy, os.path.join(build, "steps.json"), program, scratch)
         # three lines further down; four rounds from 3, then three
         self.assertEqual([stop["line"] for stop in stops[:8]], [21, 22, 24, 25, 26, 29, 31, 32])

@@ -5,10 +5,11 @@
 // module and that last part are gzip-compressed, in base64.
 //
 //     node build.mjs --version V --out PAGE.html [--wasm deret.wasm --notices NOTICES.txt
-//                    --source main.cpp] [--entry page.js] [--components components.json]
+//                    --source main.cpp --steps steps.json] [--entry page.js] [--components F]
 //
 // --source is the file the module was compiled from, which the page shows
-// and offers to save.  --entry floor.js with no --wasm builds the floor page
+// and offers to save; --steps the table, read from the module's DWARF by
+// steps.py, of where main's statements and variables are, for stepping.  --entry floor.js with no --wasm builds the floor page
 // that the tests measure the real one against.  --components writes, for the release's
 // SBOM, each npm package bundled in: its name, its version as the lock file
 // pins it, and its licence.  The output depends on the inputs alone.
@@ -29,14 +30,15 @@ const { values: opts } = parseArgs({
     wasm: { type: "string" },
     notices: { type: "string" },
     source: { type: "string" },
+    steps: { type: "string" },
     entry: { type: "string", default: "page.js" },
     components: { type: "string" },
   },
 });
 if (!opts.version || !opts.out || Boolean(opts.wasm) !== Boolean(opts.notices) ||
-    Boolean(opts.wasm) !== Boolean(opts.source)) {
+    Boolean(opts.wasm) !== Boolean(opts.source) || Boolean(opts.wasm) !== Boolean(opts.steps)) {
   console.error("usage: node build.mjs --version V --out PAGE.html " +
-                "[--wasm deret.wasm --notices NOTICES.txt --source main.cpp] [--entry page.js] " +
+                "[--wasm deret.wasm --notices NOTICES.txt --source main.cpp --steps steps.json] [--entry page.js] " +
                 "[--components F]");
   process.exit(2);
 }
@@ -137,7 +139,10 @@ const languages = `<nav class="languages" aria-label="${escape(text("en", "langu
 const filled = (file, fields) => withTexts(readFileSync(join(here, file), "utf8"))
   .replace(/@([A-Z]+)@/g, (all, name) => (name in fields ? fields[name] : all));
 // What the page puts in once the program waits: the source and the notices.
-const later = filled("later.html", { SOURCE: sourceSection(), NOTICES: escape(noticesText()) });
+// The table as JSON in a script element: "<" written as an escape, so that
+// nothing in it can end the element.
+const steps = opts.steps ? JSON.stringify(JSON.parse(readFileSync(opts.steps, "utf8"))).replace(/</g, "\\u003c") : "";
+const later = filled("later.html", { SOURCE: sourceSection(), NOTICES: escape(noticesText()), STEPS: steps });
 const page = filled("page.html", {
   VERSION: escape(opts.version),
   LANGUAGES: languages,

@@ -7,13 +7,18 @@
 // asyncify-wasm lets the program's read of standard input wait for a key
 // without blocking the page.  A typed line is bounded as at a Linux
 // terminal (bounded-line.js).  The state of a run is kept on <html> for tests
-// and styles: data-state, data-exit-status, data-stdout-bytes, data-runs.
+// and styles: data-state, data-exit-status, data-stdout-bytes, data-runs;
+// while a run that steps is paused, data-line and data-pause too.
+//
+// "Step" runs the program paused before main's first statement, and then
+// one line of main at a time, as a debugger's "next" does (stepping.js).
 import { openpty } from "xterm-pty";
 import { Fd, WASI, WASIProcExit, wasi } from "@bjorn3/browser_wasi_shim";
 import { openTerminal } from "./terminal.js";
 import { boundedMaster, dropLine } from "./bounded-line.js";
 import { TEXTS, text } from "./texts.js";
 import { unpack } from "./unpack.js";
+import { Session, markLine, showVariables } from "./stepping.js";
 
 const SIGINT_STATUS = 130; // 128 + SIGINT, as a shell reports Ctrl+C
 
@@ -21,6 +26,12 @@ const root = document.documentElement;
 const status = document.getElementById("status");
 const enterButton = document.getElementById("enter");
 const againButton = document.getElementById("again");
+const stepButton = document.getElementById("step");
+const backButton = document.getElementById("back");
+const continueButton = document.getElementById("continue");
+const variables = document.getElementById("variables");
+const stepView = document.getElementById("stepping"); // the listing and the variables
+let current = null; // the run of the program, while it runs
 
 // The page speaks Indonesian or English: as the reader last chose, where
 // the browser let the page keep that, or else the first of the browser's
@@ -68,7 +79,8 @@ for (const button of document.querySelectorAll("[data-language]")) {
       // not kept, then: the page works on as it is
     }
     showTexts();
-    term.focus();
+    if (root.dataset.state === "paused") stepButton.focus();
+    else term.focus();
   });
 }
 // The page is built with its English texts in place.
@@ -83,8 +95,8 @@ if (language !== "en") showTexts();
 let later = null; // putting them in, once begun
 function showLater() {
   const packed = document.getElementById("later");
-  if (!packed || later) return; // not parsed yet, or on its way in already
-  later = unpack(packed.textContent).then((bytes) => {
+  if (!packed || later) return later; // not parsed yet, or on its way in already
+  return later = unpack(packed.textContent).then((bytes) => {
     const template = document.createElement("template");
     template.innerHTML = new TextDecoder().decode(bytes);
     const content = template.content;
@@ -97,17 +109,30 @@ document.addEventListener("DOMContentLoaded", () => {
   if (!["loading", "running"].includes(root.dataset.state)) showLater();
 });
 
+// The buttons that each state shows: Enter while the program waits; Step
+// while it waits or has ended, or is paused, with Back, Continue and Run
+// again then; Run again once it has ended.  A run that steps waits for a
+// line with only Enter shown, as the terminal takes the keys.
 function setState(state, fields = {}) {
   if (root.dataset.state === "error") return; // an error ends what the page does
   root.dataset.state = state;
   if (state !== "running") requestAnimationFrame(showLater);
+  for (const name of ["line", "pause", "recorded"]) delete root.dataset[name];
   for (const [name, value] of Object.entries(fields)) root.dataset[name] = String(value);
+  const stepping = Boolean(current?.session && !current.session.continuing);
   enterButton.hidden = state !== "reading";
+  stepButton.hidden = !(state === "exited" || state === "paused" || (state === "reading" && !stepping));
+  backButton.hidden = continueButton.hidden = state !== "paused";
+  againButton.hidden = !(state === "exited" || state === "paused");
+  stepView.hidden = !(stepping && ["paused", "reading", "running"].includes(state));
 }
 
 function fail(name, values = {}) {
   if (root.dataset.state === "error") return; // the first error is the one to tell
   setState("error");
+  for (const button of [stepButton, backButton, continueButton, againButton]) button.hidden = true;
+  stepView.hidden = true;
+  markLine(null);
   say(name, values);
 }
 
@@ -129,6 +154,10 @@ console.error = (...args) => {
 // would otherwise hold back the page's first frame.
 const term = openTerminal(document.getElementById("terminal"));
 const { master, slave } = openpty();
+// In a run that steps, what is written to the terminal goes by its session,
+// which keeps it for going back.
+const write = term.write.bind(term);
+term.write = (data, done) => (current?.session ? current.session.write(data, done) : write(data, done));
 term.loadAddon(boundedMaster(master));
 document.addEventListener("DOMContentLoaded", () => term.focus());
 
@@ -156,10 +185,11 @@ function drawn() {
     writes._innerWrite();
     if (writes._writeBuffer.length === 0) return nextFrame();
   }
-  return new Promise((resolve) => term.write("", resolve)).then(nextFrame);
+  return new Promise((resolve) => write("", resolve)).then(nextFrame);
 }
 
 class Interrupted extends Error {}
+class Dropped extends Error {} // for a run that a new one replaces
 
 // The program's standard streams are a terminal, as at a console.
 class CharacterDevice extends Fd {
@@ -168,12 +198,15 @@ class CharacterDevice extends Fd {
   }
 }
 
-// One run of the program, with its own standard streams.
+// One run of the program, with its own standard streams; with a session,
+// a run that steps.
 class Run {
-  constructor() {
+  constructor(session = null) {
     this.bytes = 0;
     this.waiting = null; // {resolve, reject} while the program waits for input
     this.interrupted = false;
+    this.dropped = false;
+    this.session = session;
   }
 
   stdin() {
@@ -204,18 +237,31 @@ class Run {
   async untilReadable() {
     await drawn();
     if (this.interrupted) throw new Interrupted();
+    if (this.dropped) throw new Dropped();
     if (current !== this) return; // the run has failed meanwhile
     setState("reading");
+    if (this.session) { // the keys go to the terminal now, and the buttons are hidden
+      term.focus();
+      if (!this.session.continuing) say("waitsForLine", { line: this.session.pauses.at(-1).line });
+    }
     await new Promise((resolve, reject) => {
       this.waiting = { resolve, reject };
     });
     this.waiting = null;
+    say(null);
     setState("running");
   }
 
   interrupt() {
     this.interrupted = true;
     if (this.waiting) this.waiting.reject(new Interrupted());
+    this.session?.stop(new Interrupted());
+  }
+
+  drop() {
+    this.dropped = true;
+    if (this.waiting) this.waiting.reject(new Dropped());
+    this.session?.stop(new Dropped());
   }
 
   async start(module) {
@@ -231,7 +277,10 @@ class Run {
     const Asyncify = await import("asyncify-wasm");
     // The module calls deret.step at each statement of main, for stepping
     // through it; a run that does not step goes straight on.
-    const instance = await Asyncify.instantiate(module, { wasi_snapshot_preview1: imports, deret: { step() {} } });
+    let memory = null;
+    const step = (k, frame) => this.session?.step(k, frame, memory);
+    const instance = await Asyncify.instantiate(module, { wasi_snapshot_preview1: imports, deret: { step } });
+    memory = instance.exports.memory;
     shim.inst = instance;
     try {
       await instance.exports._start();
@@ -239,52 +288,117 @@ class Run {
     } catch (error) {
       if (error instanceof WASIProcExit) return error.code;
       if (error instanceof Interrupted) return SIGINT_STATUS;
+      if (error instanceof Dropped) return null;
       throw error;
     }
   }
 }
 
-let current = null;
 slave.onReadable(() => current?.waiting?.resolve());
 slave.onSignal((signal) => {
   if (signal === "SIGINT") current?.interrupt();
 });
 
-async function run(module) {
+// A run of the program; with stepping, one that pauses before each line
+// of main.  A run still going (waiting, or paused) is dropped.
+async function run(module, stepping = false) {
+  current?.drop();
   const runs = Number(root.dataset.runs || 0) + 1;
-  againButton.hidden = true;
   say(null);
-  if (runs > 1) { // what the last run left: whole lines, and a line begun
+  if (runs > 1) { // what the last run left: its screen, whole lines, and a line begun
+    term.reset();
     while (slave.readable) slave.read();
     dropLine(master);
   }
   term.options.disableStdin = false;
-  term.focus();
+  if (!stepping) term.focus();
+  const session = stepping ? new Session(steps(), { write, reset: () => term.reset() }, paused) : null;
+  const thisRun = current = new Run(session);
   setState("running", { runs, stdoutBytes: 0 });
   root.removeAttribute("data-exit-status");
-  current = new Run();
+  markLine(null);
   let code;
   try {
-    code = await current.start(module);
+    code = await thisRun.start(module);
   } catch (error) {
+    if (current !== thisRun) return;
     current = null;
     fail("stopped", { error });
     return;
   }
-  current = null;
+  if (current !== thisRun) return; // dropped for a new run
   await drawn();
+  if (current !== thisRun) return;
+  current = null;
   if (root.dataset.state === "error") return;
+  markLine(null);
   // Nothing runs now to read what is typed: there is no shell behind it.
   term.options.disableStdin = true;
   setState("exited", { exitStatus: code });
   say(code === SIGINT_STATUS ? "interrupted" : "exited", { status: code });
-  againButton.hidden = false;
 }
 
-againButton.addEventListener("click", () => {
-  term.reset();
-  run(program);
+// The build's table for stepping, which comes in with the source.
+let table = null;
+const steps = () => (table ??= JSON.parse(document.getElementById("steps").textContent));
+
+// A pause of the run that steps, shown once the terminal has drawn what
+// was written before it: the line marked, the variables, the status; a
+// step pressed before then does nothing.
+function paused(pause) {
+  const session = current.session;
+  const number = session.at + 1;
+  const recorded = !session.live;
+  const shown = session.ready ? Promise.resolve() : drawn();
+  shown.then(() => {
+    if (current?.session !== session || session.continuing) return;
+    markLine(pause.line);
+    showVariables(variables, pause, (name) => text(language, name));
+    setState("paused", { line: pause.line, pause: number, ...(recorded ? { recorded: "" } : {}) });
+    const changes = pause.changes.map((name) =>
+      `${name} = ${pause.variables.find((variable) => variable.name === name).value}`).join(", ");
+    say((recorded ? "recorded" : "paused") + (changes ? "Changed" : ""),
+        { line: pause.line, pause: number, pauses: session.pauses.length, changes });
+    backButton.disabled = number === 1;
+    if (![stepButton, backButton, continueButton].includes(document.activeElement) || backButton.disabled) {
+      stepButton.focus();
+    }
+    session.ready = true;
+  });
+}
+
+// Step: on from a pause; or, while the program waits or once it has ended,
+// a new run that steps (with the source in the page, which it marks).  A
+// click that a double-click adds does nothing, nor does a press while the
+// module is on its way to its next pause.
+let starting = false;
+stepButton.addEventListener("click", async (event) => {
+  if (event.detail > 1 || starting) return;
+  const session = current?.session;
+  if (session && !session.continuing) {
+    if (root.dataset.state === "paused") session.forward();
+    return;
+  }
+  starting = true;
+  try {
+    await showLater();
+    const source = document.getElementById("source");
+    if (source) source.open = true;
+    run(program, true);
+  } finally {
+    starting = false;
+  }
 });
+backButton.addEventListener("click", () => current?.session?.backward());
+continueButton.addEventListener("click", () => {
+  const session = current?.session;
+  if (!session?.proceed()) return;
+  markLine(null);
+  say(null);
+  setState("running");
+  term.focus();
+});
+againButton.addEventListener("click", () => run(program));
 enterButton.addEventListener("click", () => {
   term.focus();
   term.input("\r", true);

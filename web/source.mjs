@@ -8,10 +8,33 @@ import cpp from "highlight.js/lib/languages/cpp";
 hljs.registerLanguage("cpp", cpp);
 
 export function sourceListing(text) {
-  const lines = text.endsWith("\n") ? text.slice(0, -1).split("\n").length : text.split("\n").length;
   const code = hljs.highlight(text, { language: "cpp", ignoreIllegals: true }).value;
-  return `<div class="listing"><pre class="numbers" aria-hidden="true">${"<span></span>".repeat(lines)}</pre>` +
-    `<pre class="code" tabindex="0"><code id="code">${code}</code></pre></div>`;
+  const lines = byLine(code);
+  return `<div class="listing"><pre class="numbers" aria-hidden="true">${"<span></span>".repeat(lines.length)}</pre>` +
+    `<pre class="code" tabindex="0"><code id="code">${lines.join("")}</code></pre></div>`;
+}
+
+// The highlighted source, each line (its line end included) in an element
+// of its own, so that stepping can mark the line that runs next: a span
+// of highlight.js open at a line's end is closed there and opened again on
+// the next line.  Only the markup changes; the text stays as it was.
+function byLine(html) {
+  const lines = [];
+  let open = []; // the opening tags in force at this point
+  let line = "";
+  for (const [part] of html.matchAll(/<span[^>]*>|<\/span>|\n|[^<\n]+/g)) {
+    if (part === "\n") {
+      lines.push(`<span class="line">${line}\n${"</span>".repeat(open.length)}</span>`);
+      line = open.join("");
+      continue;
+    }
+    if (part.startsWith("<span")) open.push(part);
+    else if (part === "</span>") open.pop();
+    line += part;
+  }
+  // what follows the last line end: the last line, if the file does not end with one
+  if (line !== open.join("")) lines.push(`<span class="line">${line}</span>`);
+  return lines;
 }
 
 // The file as a link that saves it: its bytes in base64, so that nothing

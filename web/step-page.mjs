@@ -1,0 +1,67 @@
+// Steps through the page's program in a real browser, as a learner does,
+// and writes every pause to TRACE.json as wasi-run.mjs --trace writes the
+// module's: its line, and what the page's table of main's variables shows
+// there, a value or the reason for none.
+//
+//     DERET_BROWSER=chromium|firefox node step-page.mjs --trace STEPS.json TRACE.json deret.html
+//
+// STEPS.json is taken for wasi-run.mjs's sake and not read: the page has
+// its own table, built in.  It presses "Step" (once the page has stopped
+// moving) from the program's first wait to its end, and Enter in the
+// terminal where the program waits for a line.
+import { writeFileSync } from "node:fs";
+import { pathToFileURL } from "node:url";
+import { WAIT, close, launch, open, state, until } from "./browser.mjs";
+
+const given = process.argv.slice(2);
+if (given.length !== 4 || given[0] !== "--trace") {
+  console.error("usage: node step-page.mjs --trace STEPS.json TRACE.json deret.html");
+  process.exit(2);
+}
+const [, , traced, file] = given;
+const REASONS = { notDeclared: "declaration", outOfScope: "scope" };
+
+const browser = await launch();
+try {
+  const { page, seen } = await open(browser);
+  await page.goto(pathToFileURL(file).href);
+  await until(page, "reading");
+  await page.waitForSelector("#step:not([hidden])", { timeout: WAIT });
+  const pauses = [];
+  for (let number = 1; ; number += 1) {
+    await page.click("#step");
+    // the next pause, or the wait for a line, or the end
+    await page.waitForFunction((number) => {
+      const { state, pause } = document.documentElement.dataset;
+      return (state === "paused" && pause === String(number)) || state === "reading" || state === "exited" ||
+        state === "error";
+    }, { timeout: WAIT, polling: 10 }, number).catch(async () =>
+      assert(false, `no pause ${number}: ${JSON.stringify(await state(page))}`));
+    let fields = await state(page);
+    if (fields.state === "reading") {
+      await page.keyboard.press("Enter");
+      await page.waitForFunction((number) => document.documentElement.dataset.pause === String(number) ||
+        document.documentElement.dataset.state === "exited", { timeout: WAIT, polling: 10 }, number);
+      fields = await state(page);
+    }
+    if (fields.state === "exited") {
+      assert(fields.exitStatus === "0", `the run ended with status ${fields.exitStatus}`);
+      break;
+    }
+    assert(fields.state === "paused", `the page failed: ${JSON.stringify(fields)}`);
+    pauses.push(await page.evaluate((REASONS) => ({
+      line: Number(document.documentElement.dataset.line),
+      variables: [...document.querySelectorAll("#variables [data-variable]")].map((row) =>
+        "value" in row.dataset ? { name: row.dataset.variable, value: Number(row.dataset.value) }
+          : { name: row.dataset.variable, reason: REASONS[row.querySelector(".reason")?.dataset.text] }),
+    }), REASONS));
+  }
+  assert(seen.errors.length === 0, `the page wrote errors: ${seen.errors.join("; ")}`);
+  writeFileSync(traced, JSON.stringify(pauses));
+} finally {
+  await close(browser);
+}
+
+function assert(holds, message) {
+  if (!holds) throw new Error(message);
+}

@@ -1,0 +1,188 @@
+// Stepping through main on the page: the pauses of one stepping run, and
+// how the page shows one.  The module calls deret.step at each statement of
+// main; the Stepper (stepper.js) says where that makes a pause, with the
+// line and main's variables read from the module's memory.  Every pause is
+// recorded with what the terminal had been written by then, so that Back
+// can show the pauses before; Step goes forward through the recording, and
+// from the last pause on, live.
+import { Stepper } from "./stepper.js";
+
+export class Session {
+  // table: the build's steps.json; terminal: { write(data, done), reset() },
+  // the terminal's own; shown(pause): called once a pause is to be shown.
+  constructor(table, terminal, shown) {
+    this.stepper = new Stepper(table);
+    this.terminal = terminal;
+    this.shown = shown;
+    this.pauses = []; // { line, variables, changes, written }
+    this.at = -1; // the pause shown, an index into pauses
+    this.resume = null; // { resolve, reject } while the module waits at its pause
+    this.ready = false; // the pause is shown, and a step may go on from it
+    this.continuing = false; // Continue was pressed: no more pauses
+    this.output = []; // what the terminal has been written in this run
+  }
+
+  get live() {
+    return this.at === this.pauses.length - 1;
+  }
+
+  // deret.step: nothing, where the run goes on; a promise that keeps the
+  // module waiting, where it pauses.
+  step(k, frame, memory) {
+    if (this.continuing) return undefined;
+    const pause = this.stepper.pause(k, frame, memory);
+    if (!pause) return undefined;
+    const before = this.pauses.at(-1)?.variables ?? [];
+    pause.changes = pause.variables.filter((variable, n) =>
+      "value" in variable && before[n]?.value !== variable.value).map(({ name }) => name);
+    pause.written = this.output.length;
+    this.pauses.push(pause);
+    this.at = this.pauses.length - 1;
+    this.ready = false;
+    const waiting = new Promise((resolve, reject) => {
+      this.resume = { resolve, reject };
+    });
+    this.shown(pause);
+    return waiting;
+  }
+
+  // Whatever is written to the terminal in this run: kept, and shown while
+  // the pause shown is the live one.
+  write(data, done) {
+    this.output.push(data);
+    if (this.live || this.continuing || this.resume === null) this.terminal.write(data, done);
+    else done?.();
+  }
+
+  // The terminal as it was at pause number at.
+  redraw(at) {
+    this.terminal.reset();
+    const written = at < this.pauses.length ? this.pauses[at].written : this.output.length;
+    for (const data of this.output.slice(0, written)) this.terminal.write(data);
+  }
+
+  // Step: the next recorded pause, or from the live one on to the next.
+  // False while the module is on its way to a pause not yet shown.
+  forward() {
+    if (!this.ready) return false;
+    if (!this.live) {
+      this.at += 1;
+      this.redraw(this.live ? this.pauses.length : this.at);
+      this.shown(this.pauses[this.at]);
+      return true;
+    }
+    this.go();
+    return true;
+  }
+
+  // Back: the recorded pause before the one shown.
+  backward() {
+    if (!this.ready || this.at === 0) return false;
+    this.at -= 1;
+    this.redraw(this.at);
+    this.shown(this.pauses[this.at]);
+    return true;
+  }
+
+  // Continue: on without pausing, from where the module is.
+  proceed() {
+    if (!this.ready) return false;
+    if (!this.live) this.redraw(this.pauses.length);
+    this.at = this.pauses.length - 1;
+    this.continuing = true;
+    this.go();
+    return true;
+  }
+
+  go() {
+    this.ready = false;
+    const { resolve } = this.resume;
+    this.resume = null;
+    resolve();
+  }
+
+  // The run ends while paused (Ctrl+C, or dropped): the module's wait fails
+  // with error, and the terminal shows all that was written.
+  stop(error) {
+    if (!this.resume) return;
+    if (!this.live) this.redraw(this.pauses.length);
+    this.at = this.pauses.length - 1;
+    const { reject } = this.resume;
+    this.resume = null;
+    this.ready = false;
+    reject(error);
+  }
+}
+
+// The highlighted listing's line that runs next, marked, and scrolled into
+// the middle of the listing's own box (the page itself does not move).
+// While a line is marked, the listing stands beside main's variables in
+// view (#stepping), right under the terminal's buttons; with null, it goes
+// back into the source section.
+let home = null; // where the listing stands in the source section
+export function markLine(line) {
+  const code = document.getElementById("code");
+  if (!code) return;
+  const listing = code.closest(".listing");
+  if (line !== null && !home) {
+    home = document.createComment("the listing, while stepping");
+    listing.replaceWith(home);
+    document.getElementById("stepping").prepend(listing);
+  } else if (line === null && home) {
+    home.replaceWith(listing);
+    home = null;
+  }
+  for (const marked of document.querySelectorAll('#code [aria-current="step"], .listing .numbers .current')) {
+    marked.removeAttribute("aria-current");
+    marked.classList.remove("current");
+  }
+  const box = listing;
+  box.classList.toggle("stepping", line !== null);
+  if (line === null) return;
+  const element = code.children[line - 1];
+  element.setAttribute("aria-current", "step");
+  box.querySelector(".numbers").children[line - 1]?.classList.add("current");
+  const top = element.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
+  box.scrollTop = top - (box.clientHeight - element.offsetHeight) / 2; // in the middle of the box
+}
+
+// The table of main's variables, as a pause has them: each value, or why
+// there is none, and a mark on those that changed since the pause before;
+// label(name) is the page's text of that name.
+export function showVariables(table, pause, label) {
+  const body = table.tBodies[0];
+  if (body.rows.length !== pause.variables.length) {
+    body.replaceChildren(...pause.variables.map(({ name }) => {
+      const row = document.createElement("tr");
+      row.dataset.variable = name;
+      const header = document.createElement("th");
+      header.scope = "row";
+      header.append(Object.assign(document.createElement("code"), { textContent: name }));
+      row.append(header, document.createElement("td"));
+      return row;
+    }));
+  }
+  pause.variables.forEach((variable, n) => {
+    const row = body.rows[n];
+    const cell = row.cells[1];
+    if ("value" in variable) {
+      row.dataset.value = String(variable.value);
+      cell.replaceChildren(String(variable.value));
+    } else {
+      row.removeAttribute("data-value");
+      const reason = Object.assign(document.createElement("span"), { className: "reason" });
+      reason.dataset.text = variable.reason === "scope" ? "outOfScope" : "notDeclared";
+      reason.textContent = label(reason.dataset.text);
+      cell.replaceChildren(reason);
+    }
+    const changed = pause.changes.includes(variable.name);
+    if (changed) {
+      const mark = Object.assign(document.createElement("span"), { className: "changed", textContent: label("changed") });
+      mark.dataset.text = "changed";
+      cell.append(" ", mark);
+      row.dataset.changed = "";
+    } else {
+      row.removeAttribute("data-changed");
+    }
+  });
+}
