@@ -248,7 +248,7 @@ class Run {
       this.waiting = { resolve, reject };
     });
     this.waiting = null;
-    say(null);
+    if (this.session && root.dataset.state === "reading") say(null); // no longer waiting for a line
     setState("running");
   }
 
@@ -349,8 +349,8 @@ function paused(pause) {
   const session = current.session;
   const number = session.at + 1;
   const recorded = !session.live;
-  const shown = session.ready ? Promise.resolve() : drawn();
-  shown.then(() => {
+  session.ready = false;
+  drawn().then(() => {
     if (current?.session !== session || session.continuing) return;
     markLine(pause.line);
     showVariables(variables, pause, (name) => text(language, name));

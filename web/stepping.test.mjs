@@ -1,0 +1,281 @@
+// Stepping through main on the page, in a real browser: each control and
+// state, as a learner meets them.  (The trace itself, every pause against
+// gdb's "next", is web.trace.BROWSER: tests/step_trace.py.)
+//
+//     DERET_BROWSER=chromium|firefox DERET_PAGE=deret.html DERET_SOURCE=src/main.cpp \
+//     DERET_SCREENSHOTS=folder node --test stepping.test.mjs
+//
+// main's pauses, in order: 1 before line 18, 2 19, 3 21, 4 22, 5 23, 6 26;
+// the do ... while's ten rounds, lines 28 to 32 each (pauses 7 to 56); 57
+// line 33, 58 35, 59 36, 60 37, 61 38; the for's ten rounds, lines 39, 40,
+// 41, 38 each (62 to 101); 102 line 47, 103 48, 104 49, 105 50.
+import { describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import {
+  BROWSER, LINES, SETTLE, WAIT, audit, checkWaiting, close, launch, open, pause, press, scrolled, screen, session,
+  shot, state, trimmed, until, untilLater,
+} from "./browser.mjs";
+
+const SOURCE = readFileSync(process.env.DERET_SOURCE, "utf8");
+const TITLE = trimmed(LINES.slice(0, 3)); // what the program has flushed by the do ... while
+
+// The page as a pause shows it.
+const view = (page) => page.evaluate(() => {
+  const { state, line, pause, recorded } = document.documentElement.dataset;
+  const shown = (id) => !document.getElementById(id).hidden;
+  return {
+    state, line, pause, recorded: recorded ?? null,
+    marked: [...document.querySelectorAll('[aria-current="step"]')].map((element) => element.textContent),
+    status: document.getElementById("status").textContent,
+    variables: [...document.querySelectorAll("#variables tbody tr")].map((row) =>
+      `${row.dataset.variable} ${"value" in row.dataset ? `=${row.dataset.value} ` : ""}| ${row.cells[1].textContent}`),
+    buttons: ["enter", "back", "step", "continue", "again"].filter(shown),
+    table: shown("stepping"),
+    focus: document.activeElement?.id || document.activeElement?.tagName,
+  };
+});
+
+// Clicks selector and waits for pause number wanted to be shown.
+async function go(page, wanted, selector = "#step") {
+  await page.click(selector);
+  await untilPause(page, wanted);
+}
+
+async function untilPause(page, wanted) {
+  await page.waitForFunction((wanted) => {
+    const { state, pause } = document.documentElement.dataset;
+    return state === "paused" && pause === String(wanted);
+  }, { timeout: WAIT, polling: 10 }, wanted)
+    .catch(async () => assert.fail(`no pause ${wanted}: ${JSON.stringify(await state(page))}`));
+}
+
+// Steps on, from where the page is, to pause number wanted.
+async function stepTo(page, wanted) {
+  for (let at = Number((await state(page)).pause ?? 0); at < wanted; at += 1) await go(page, at + 1);
+}
+
+// A page whose program waits, with its source in place, paused at pause
+// number first (none: not stepped).
+async function opened(here, first = 1, { phone = false, browser = here.browser } = {}) {
+  const { page, seen } = await open(browser, { phone });
+  await page.goto(here.site.url + "deret.html");
+  await until(page, "reading");
+  await untilLater(page);
+  if (first) await stepTo(page, first);
+  return { page, seen };
+}
+
+const START = ["step | not declared yet", "total | not declared yet", "done | not declared yet",
+               "index | not in scope here"];
+
+describe(`stepping in deret.html in ${BROWSER}`, () => {
+  const here = session();
+
+  test("Step, from the wait: the first pauses, the mark, the table, the keys and the focus", { timeout: 120_000 }, async () => {
+    const { page, seen } = await opened(here, 0);
+    assert.deepEqual((await view(page)).buttons, ["enter", "step"], "Step is offered while the program waits");
+    await go(page, 1);
+    assert.deepEqual(await view(page), {
+      state: "paused", line: "18", pause: "1", recorded: null, marked: ["    int step = 0;\n"],
+      status: "Paused. Next to run: line 18.", variables: START,
+      buttons: ["back", "step", "continue", "again"], table: true, focus: "step",
+    });
+    assert.equal(await page.$eval("#back", (button) => button.disabled), true, "Back, at the first pause");
+    assert.equal(await page.$eval("#code", (code) => code.textContent), SOURCE, "the listing is the source");
+    assert.deepEqual((await screen(page)).rows, [], "nothing is written before main's first line");
+
+    // Enter and Space on the focused button step as a click does.
+    await page.keyboard.press("Enter");
+    await untilPause(page, 2);
+    let shown = await view(page);
+    assert.deepEqual([shown.line, shown.marked, shown.status, shown.variables, shown.focus],
+                     ["19", ["    int total = 0;\n"], "Paused. Next to run: line 19. Changed: step = 0.",
+                      ["step =0 | 0 changed", ...START.slice(1)], "step"]);
+    await page.keyboard.press(" ");
+    await untilPause(page, 3);
+    await go(page, 4);
+    shown = await view(page);
+    assert.deepEqual([shown.line, shown.status, shown.variables],
+                     ["22", "Paused. Next to run: line 22.",
+                      ["step =0 | 0", "total =0 | 0", "done | not declared yet", "index | not in scope here"]]);
+    assert.deepEqual((await screen(page)).rows, TITLE.slice(0, 1), "the title, flushed by std::endl on line 21");
+
+    // A double-click runs one line.
+    await page.click("#step", { count: 2 });
+    await untilPause(page, 5);
+    await pause(SETTLE);
+    assert.equal((await state(page)).pause, "5", "a double-click ran two lines");
+
+    // Tab and Shift+Tab reach the buttons; Back to the first pause, where
+    // Back can go no further, leaves the focus on Step.
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    assert.equal((await view(page)).focus, "back");
+    for (const wanted of [4, 3, 2, 1]) {
+      await page.keyboard.press("Enter");
+      await untilPause(page, wanted);
+    }
+    shown = await view(page);
+    assert.deepEqual([shown.pause, shown.recorded, shown.focus], ["1", "", "step"]);
+    await page.keyboard.press("Tab");
+    assert.equal((await view(page)).focus, "continue");
+    assert.deepEqual(await scrolled(page), [0, 0], "stepping moved the page");
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("Back shows the pauses before as they were; Step goes forward through them, then on", { timeout: 180_000 }, async () => {
+    const { page, seen } = await opened(here, 58);
+    const live = await view(page);
+    assert.deepEqual([live.line, live.status, live.variables],
+                     ["35", "Paused. Next to run: line 35.",
+                      ["step =10 | 10", "total =55 | 55", "done =10 | 10", "index | not in scope here"]]);
+    assert.deepEqual((await screen(page)).rows, [...TITLE, "0 1 3 6 10 15 21 28 36 45"]);
+    for (const wanted of [57, 56, 55, 54]) await go(page, wanted, "#back");
+    assert.deepEqual(await view(page), {
+      state: "paused", line: "30", pause: "54", recorded: "", marked: ["        total += step;\n"],
+      status: "Recorded pause 54 of 58. Next to run then: line 30. Changed: step = 10.",
+      variables: ["step =10 | 10 changed", "total =45 | 45", "done =9 | 9", "index | not in scope here"],
+      buttons: ["back", "step", "continue", "again"], table: true, focus: "back",
+    });
+    assert.deepEqual((await screen(page)).rows, TITLE, "the terminal as it was at pause 54");
+
+    await go(page, 55);
+    assert.deepEqual((await view(page)).variables,
+                     ["step =10 | 10", "total =55 | 55 changed", "done =9 | 9", "index | not in scope here"]);
+    for (const wanted of [56, 57]) await go(page, wanted);
+    assert.equal((await view(page)).status, "Recorded pause 57 of 58. Next to run then: line 33.");
+    await go(page, 58);
+    assert.deepEqual(await view(page), live, "the live pause again");
+    assert.deepEqual((await screen(page)).rows, [...TITLE, "0 1 3 6 10 15 21 28 36 45"]);
+    await go(page, 59);
+    const shown = await view(page);
+    assert.deepEqual([shown.line, shown.recorded, shown.status, shown.variables[0]],
+                     ["36", null, "Paused. Next to run: line 36. Changed: step = 0.", "step =0 | 0 changed"]);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("at std::cin.get() a step waits for a line, and Enter pauses at the next; the end; Step again", { timeout: 180_000 }, async () => {
+    const { page, seen } = await opened(here, 104);
+    assert.deepEqual((await screen(page)).rows, trimmed(LINES), "std::cin.sync() flushed the last line");
+    await page.click("#step");
+    await until(page, "reading");
+    let shown = await view(page);
+    assert.deepEqual([shown.status, shown.buttons, shown.table, shown.focus, shown.marked],
+                     ["Line 49 waits for input: type a line in the terminal and press Enter.", ["enter"], true,
+                      "TEXTAREA", ["    std::cin.get();\n"]]);
+    await page.keyboard.type("ab");
+    await page.keyboard.press("Enter");
+    await untilPause(page, 105);
+    shown = await view(page);
+    assert.deepEqual([shown.line, shown.marked, shown.focus], ["50", ["    return 0;\n"], "step"]);
+    assert.deepEqual((await screen(page)).rows, [...trimmed(LINES).slice(0, 5), `${LINES[5]}ab`]);
+
+    await page.click("#step");
+    await until(page, "exited");
+    shown = await view(page);
+    assert.deepEqual([shown.status, shown.buttons, shown.table, shown.marked, (await state(page)).exitStatus],
+                     ["deret has ended with exit status 0.", ["step", "again"], false, [], "0"]);
+    assert.equal(await page.$eval("#code", (code) => code.closest("details")?.id), "source",
+                 "the listing is back in the source");
+
+    // Step after the end: a new run (the third: the first ran until Step
+    // dropped it), paused before line 18.
+    await go(page, 1);
+    shown = await view(page);
+    assert.deepEqual([shown.line, shown.variables, (await state(page)).runs], ["18", START, "3"]);
+    assert.deepEqual((await screen(page)).rows, []);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("Continue runs on as a normal run does; Run again while paused runs anew", { timeout: 120_000 }, async () => {
+    for (const [button, runs] of [["#continue", "2"], ["#again", "3"]]) {
+      const { page, seen } = await opened(here, 9);
+      await page.click(button);
+      await checkWaiting(page);
+      const shown = await view(page);
+      assert.deepEqual([shown.buttons, shown.table, shown.marked, shown.status, (await state(page)).runs],
+                       [["enter", "step"], false, [], "", runs], button);
+      await page.keyboard.press("Enter");
+      await until(page, "exited");
+      assert.equal((await state(page)).exitStatus, "0");
+      assert.deepEqual(seen.errors, []);
+      await page.close();
+    }
+  });
+
+  test("Ctrl+C while paused ends the run with status 130, live or at a recorded pause", { timeout: 120_000 }, async () => {
+    for (const back of [0, 3]) {
+      const { page, seen } = await opened(here, 9);
+      for (let n = 1; n <= back; n += 1) await go(page, 9 - n, "#back");
+      await page.focus("#terminal textarea");
+      await press(page, "KeyC");
+      await until(page, "exited");
+      const shown = await view(page);
+      assert.deepEqual([shown.status, shown.table, shown.marked, (await state(page)).exitStatus],
+                       ["deret was interrupted with Ctrl+C and ended with exit status 130.", false, [], "130"]);
+      assert.deepEqual((await screen(page)).rows, [...TITLE, "^C"], `${back} back: the terminal as it is live`);
+      assert.deepEqual(seen.errors, []);
+      await page.close();
+    }
+  });
+
+  test("the language switch keeps the pause", { timeout: 120_000 }, async () => {
+    const { page, seen } = await opened(here, 9);
+    await page.click('[data-language="id"]');
+    const shown = await view(page);
+    assert.deepEqual([shown.pause, shown.line, shown.status, shown.variables, shown.focus], [
+      "9", "30", "Dijeda. Berikutnya dijalankan: baris 30. Berubah: step = 1.",
+      ["step =1 | 1 berubah", "total =0 | 0", "done =0 | 0", "index | di luar ruang lingkupnya"], "step"]);
+    assert.deepEqual(await page.evaluate(() => ["back", "step", "continue", "again"].map((id) =>
+      document.getElementById(id).textContent).concat(document.querySelector("#variables caption").textContent)),
+                     ["Mundur", "Langkah", "Lanjutkan", "Jalankan lagi", "Variabel main"]);
+    await go(page, 10);
+    assert.equal((await view(page)).status, "Dijeda. Berikutnya dijalankan: baris 31. Berubah: total = 1.");
+    await go(page, 9, "#back");
+    assert.equal((await view(page)).status,
+                 "Jeda terekam 9 dari 10. Berikutnya dijalankan saat itu: baris 30. Berubah: step = 1.");
+    await shot(page, "paused-id");
+    await page.click('[data-language="en"]');
+    await go(page, 10);
+    await shot(page, "paused-en");
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("no accessibility violation while paused, light and dark; the phone's width", { timeout: 180_000 }, async () => {
+    for (const scheme of ["light", "dark"]) {
+      // Firefox takes its colour scheme at launch only.
+      const dark = scheme === "dark" && BROWSER === "firefox" ? await launch({ dark: true }) : null;
+      try {
+        const { page } = await open(dark ?? here.browser);
+        if (BROWSER === "chromium") await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+        await page.goto(here.site.url + "deret.html");
+        await until(page, "reading");
+        await untilLater(page);
+        await stepTo(page, 9);
+        assert.deepEqual(await audit(page), [], `${scheme}, live`);
+        await go(page, 8, "#back");
+        assert.deepEqual(await audit(page), [], `${scheme}, recorded`);
+        await page.close();
+      } finally {
+        if (dark) await close(dark);
+      }
+    }
+    const { page, seen } = await opened(here, 9, { phone: true });
+    const fits = await page.evaluate(() => ({
+      wider: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+      outside: [...document.querySelectorAll(".controls button:not([hidden]), #variables, #stepping .listing")]
+        .filter((element) => element.getBoundingClientRect().right > document.documentElement.clientWidth).map((element) => element.id),
+    }));
+    assert.deepEqual(fits, { wider: false, outside: [] }, "on a 390 px phone");
+    assert.deepEqual(await audit(page), [], "phone");
+    await shot(page, "paused-phone");
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+});
