@@ -56,9 +56,13 @@ def expected(stops, names):
 
 
 # A copy of the program with other values and other line numbers: lines
-# moved down, loops of other lengths, a value that starts elsewhere.
+# moved down, loops of other lengths, a value that starts elsewhere, and
+# two statements on one line, and a loop on one line, where "next" stops
+# once: it runs the whole loop.
 CHANGES = [("int main()\n{", "// a changed copy\n\n\nint main()\n{"), ("int step = 0;", "int step = 3;"),
-           ("while (done != 10);", "while (done != 4);"), ("index <= 9;", "index <= 2;")]
+           ("while (done != 10);", "while (done != 4);"), ("index <= 9;", "index <= 2;"),
+           ("++step;\n        total += step;", "++step; total += step;"),
+           ("    std::cin.clear();", "    while (done != 0) --done;\n    std::cin.clear();")]
 
 
 class Trace(unittest.TestCase):
@@ -125,10 +129,14 @@ class Trace(unittest.TestCase):
                 self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
             program = [*ARGS.program[:-1], os.path.join(build, built)]
             stops = self.steps_as_gdb(copy, os.path.join(build, "steps.json"), program, scratch)
-        # three lines further down; four rounds from 3, then three
-        self.assertEqual([stop["line"] for stop in stops[:8]], [21, 22, 24, 25, 26, 29, 31, 32])
-        self.assertEqual(len(stops), 6 + 4 * 5 + 4 + 1 + 3 * 4 + 4)
-        after_while = next(stop for stop in stops if stop["line"] == 36)
+        # three lines further down; four rounds from 3, of four lines each
+        # (one pause at the line with two statements), then three
+        self.assertEqual([stop["line"] for stop in stops[:9]], [21, 22, 24, 25, 26, 29, 31, 32, 33])
+        self.assertEqual(len(stops), 6 + 4 * 4 + 4 + 1 + 3 * 4 + 1 + 4)
+        self.assertEqual([(stop["line"], stop["variables"][2]) for stop in stops[-6:-3]],
+                         [(40, {"name": "done", "value": 4}), (49, {"name": "done", "value": 4}),
+                          (50, {"name": "done", "value": 0})])
+        after_while = next(stop for stop in stops if stop["line"] == 35)  # std::endl after the loop
         self.assertEqual(after_while["variables"], [
             {"name": "step", "value": 7}, {"name": "total", "value": 22}, {"name": "done", "value": 4},
             {"name": "index", "reason": "scope"}])
