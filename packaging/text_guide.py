@@ -16,6 +16,9 @@ BESIDE = {"README.md": "README.txt", "README.id.md": "BACA-SAYA.txt"}
 
 
 def inline(text):
+    # A picture is told by its description, as the text has no pictures.
+    text = re.sub(r"!\[([^\]]*)\]\([^)]+\)", lambda m: f"[{m.group(1)}]", text)
+
     def link(match):
         label, target = match.group(1), BESIDE.get(match.group(2), match.group(2))
         return target if label == match.group(2) else f"{label} ({target})"

@@ -234,15 +234,15 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
     assert.deepEqual(await page.evaluate(() => ["back", "step", "continue", "again"].map((id) =>
       document.getElementById(id).textContent).concat(document.querySelector("#variables caption").textContent)),
                      ["Mundur", "Langkah", "Lanjutkan", "Jalankan lagi", "Variabel main"]);
+    await shot(page, "paused-id"); // inside the do ... while: README.id.md shows it
     await go(page, 10);
     assert.equal((await view(page)).status, "Dijeda. Berikutnya dijalankan: baris 31. Berubah: total = 1.");
     await go(page, 9, "#back");
     assert.equal((await view(page)).status,
                  "Jeda terekam 9 dari 10. Berikutnya dijalankan saat itu: baris 30. Berubah: step = 1.");
-    await shot(page, "paused-id");
     await page.click('[data-language="en"]');
     await go(page, 10);
-    await shot(page, "paused-en");
+    await shot(page, "paused-en"); // README.md shows it
     assert.deepEqual(seen.errors, []);
     await page.close();
   });
