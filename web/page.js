@@ -382,8 +382,6 @@ stepButton.addEventListener("click", async (event) => {
   starting = true;
   try {
     await showLater();
-    const source = document.getElementById("source");
-    if (source) source.open = true;
     run(program, true);
   } finally {
     starting = false;
