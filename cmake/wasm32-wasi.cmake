@@ -22,5 +22,5 @@ set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_CXX_COMPILER> --target=${CMAKE_CXX_COMPILE
 find_program(DERET_NODE NAMES node nodejs)
 if(DERET_NODE)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${DERET_NODE}" --no-warnings
-    "${CMAKE_CURRENT_LIST_DIR}/../web/wasi-run.mjs")
+    "${CMAKE_CURRENT_LIST_DIR}/../web/tools/wasi-run.mjs")
 endif()

@@ -16,7 +16,7 @@ file it is compiled from, src/main.cpp of the source archive, listed as a
 file with its checksums (the web page shows that file and offers it for
 saving).
 The web page's program is its WebAssembly module, PROGRAM inside the page;
-COMPONENTS (written by web/build.mjs) lists the npm packages bundled into
+COMPONENTS (written by web/tools/build.mjs) lists the npm packages bundled into
 the page's script, each a package that the page CONTAINS.
 Its creation time is SOURCE_DATE_EPOCH, and its namespace is made from the
 downloads' checksums, so that the same release gives the same bytes.  The

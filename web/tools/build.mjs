@@ -9,10 +9,12 @@
 //
 // --source is the file the module was compiled from, which the page shows
 // and offers to save; --steps the table, read from the module's DWARF by
-// steps.py, of where main's statements and variables are, for stepping.  --entry floor.js with no --wasm builds the floor page
-// that the tests measure the real one against.  --components writes, for the release's
-// SBOM, each npm package bundled in: its name, its version as the lock file
-// pins it, and its licence.  The output depends on the inputs alone.
+// steps.py, of where main's statements and variables are, for stepping.
+// --entry floor.js (in web/page, as every entry) with no --wasm builds the
+// floor page that the tests measure the real one against.  --components
+// writes, for the release's SBOM, each npm package bundled in: its name,
+// its version as the lock file pins it, and its licence.  The output
+// depends on the inputs alone.
 import { readFileSync, writeFileSync, readdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { parseArgs } from "node:util";
@@ -20,9 +22,11 @@ import { fileURLToPath } from "node:url";
 import { gzipSync, constants } from "node:zlib";
 import * as esbuild from "esbuild";
 import { sourceHref, sourceListing } from "./source.mjs";
-import { LANGUAGE_NAMES, text } from "./texts.js";
+import { LANGUAGE_NAMES, text } from "../page/texts.js";
 
-const here = dirname(fileURLToPath(import.meta.url));
+// web/, with its npm packages; the page's own files are in web/page.
+const web = join(dirname(fileURLToPath(import.meta.url)), "..");
+const pageFiles = join(web, "page");
 const { values: opts } = parseArgs({
   options: {
     version: { type: "string" },
@@ -45,8 +49,8 @@ if (!opts.version || !opts.out || Boolean(opts.wasm) !== Boolean(opts.notices) |
 
 // Each script is bundled and minified for the browsers the page supports.
 const bundleScript = (entry, options = {}) => esbuild.build({
-  entryPoints: [join(here, entry)],
-  absWorkingDir: here,
+  entryPoints: [join(pageFiles, entry)],
+  absWorkingDir: web,
   bundle: true,
   minify: true,
   format: "iife",
@@ -65,7 +69,7 @@ for (const text of [script, compile]) {
 }
 
 // The npm packages that went into the bundle, each with its licence files.
-const lock = JSON.parse(readFileSync(join(here, "package-lock.json"), "utf8"));
+const lock = JSON.parse(readFileSync(join(web, "package-lock.json"), "utf8"));
 const packages = new Map();
 for (const input of Object.keys(bundle.metafile.inputs)) {
   const parts = input.split("/");
@@ -76,19 +80,19 @@ for (const input of Object.keys(bundle.metafile.inputs)) {
   if (packages.has(folder)) continue;
   const pinned = lock.packages[folder];
   if (!pinned) throw new Error(`${folder} is bundled, but package-lock.json does not pin it`);
-  const meta = JSON.parse(readFileSync(join(here, folder, "package.json"), "utf8"));
-  const texts = readdirSync(join(here, folder))
+  const meta = JSON.parse(readFileSync(join(web, folder, "package.json"), "utf8"));
+  const texts = readdirSync(join(web, folder))
     .filter((name) => /^(licen[cs]e|copying)/i.test(name)).sort();
   if (!texts.length) throw new Error(`${meta.name} is bundled, but carries no licence file`);
   packages.set(folder, {
     name: meta.name, version: pinned.version, licence: pinned.license ?? meta.license,
-    texts: texts.map((name) => [name, readFileSync(join(here, folder, name), "utf8")]),
+    texts: texts.map((name) => [name, readFileSync(join(web, folder, name), "utf8")]),
   });
 }
 const bundled = [...packages.values()].sort((a, b) => (a.name < b.name ? -1 : 1));
 
-const css = [readFileSync(join(here, "node_modules/@xterm/xterm/css/xterm.css"), "utf8"),
-             readFileSync(join(here, "page.css"), "utf8")].join("\n");
+const css = [readFileSync(join(web, "node_modules/@xterm/xterm/css/xterm.css"), "utf8"),
+             readFileSync(join(pageFiles, "page.css"), "utf8")].join("\n");
 const style = (await esbuild.transform(css, { loader: "css", minify: true })).code;
 
 function noticesText() {
@@ -122,7 +126,7 @@ function withTexts(template) {
 function sourceSection() {
   if (!opts.source) return "";
   const bytes = readFileSync(opts.source);
-  return withTexts(readFileSync(join(here, "source.html"), "utf8"))
+  return withTexts(readFileSync(join(pageFiles, "source.html"), "utf8"))
     .replace("@SOURCE_HREF@", sourceHref(bytes))
     .replace("@LISTING@", sourceListing(bytes.toString("utf8")))
     .trimEnd();
@@ -136,7 +140,7 @@ const languages = `<nav class="languages" aria-label="${escape(text("en", "langu
 
 // A template read from this folder, with the page's texts and these fields
 // written in.
-const filled = (file, fields) => withTexts(readFileSync(join(here, file), "utf8"))
+const filled = (file, fields) => withTexts(readFileSync(join(pageFiles, file), "utf8"))
   .replace(/@([A-Z]+)@/g, (all, name) => (name in fields ? fields[name] : all));
 // What the page puts in once the program waits: the source and the notices.
 // The table as JSON in a script element: "<" written as an escape, so that

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { TEXTS } from "./texts.js";
+import { TEXTS } from "../page/texts.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const fields = (string) => [...string.matchAll(/\{(\w+)\}/g)].map((match) => match[1]).sort();
@@ -33,7 +33,7 @@ test("the page's own markup holds no text outside the catalogue", () => {
   // What is left of the templates once their markup, fields and commands are
   // taken away: only names and characters that no language translates.
   for (const file of ["page.html", "source.html", "later.html"]) {
-    const left = readFileSync(join(here, file), "utf8")
+    const left = readFileSync(join(here, "..", "page", file), "utf8")
       .replace(/<!--[\s\S]*?-->/g, "")
       .replace(/<style>[\s\S]*?<\/style>|<script[\s\S]*?<\/script>|<pre[\s\S]*?<\/pre>/g, "")
       .replace(/<[^>]*>/g, " ")
