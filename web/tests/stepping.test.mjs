@@ -36,6 +36,14 @@ const view = (page) => page.evaluate(() => {
   };
 });
 
+// Whether the marked line is in sight inside the listing's box, which
+// scrolls on its own while stepping; and how far the page has scrolled.
+const inSight = (page) => page.evaluate(() => {
+  const line = document.querySelector('#code [aria-current="step"]').getBoundingClientRect();
+  const box = document.querySelector(".listing").getBoundingClientRect();
+  return { inBox: line.top >= box.top && line.bottom <= box.bottom, page: [scrollX, scrollY] };
+});
+
 // Clicks selector and waits for pause number wanted to be shown.
 async function go(page, wanted, selector = "#step") {
   await page.click(selector);
@@ -141,6 +149,7 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
       buttons: ["back", "step", "continue", "again"], table: true, focus: "back",
     });
     assert.deepEqual((await screen(page)).rows, TITLE, "the terminal as it was at pause 54");
+    assert.deepEqual(await inSight(page), { inBox: true, page: [0, 0] }, "line 30, at pause 54");
 
     await go(page, 55);
     assert.deepEqual((await view(page)).variables,
@@ -172,6 +181,7 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
     await untilPause(page, 105);
     shown = await view(page);
     assert.deepEqual([shown.line, shown.marked, shown.focus], ["50", ["    return 0;\n"], "step"]);
+    assert.deepEqual(await inSight(page), { inBox: true, page: [0, 0] }, "line 50, at pause 105");
     assert.deepEqual((await screen(page)).rows, [...trimmed(LINES).slice(0, 5), `${LINES[5]}ab`]);
 
     await page.click("#step");
