@@ -8,6 +8,7 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { delimiter, join } from "node:path";
 import axe from "axe-core";
+import fc from "fast-check";
 import puppeteer from "puppeteer-core";
 
 export const BROWSER = process.env.DERET_BROWSER ?? "chromium";
@@ -279,4 +280,34 @@ export async function press(page, code) {
   await page.keyboard.down("Control");
   await page.keyboard.press(code);
   await page.keyboard.up("Control");
+}
+
+// ms a random case waits for the page: less than WAIT, so that shrinking a
+// failure, which runs many failing cases, ends in minutes
+export const CASE_WAIT = 10_000;
+// ms spent shrinking a failure, from when it is first seen; the shortest
+// sequence found by then is the one told
+const SHRINK_FOR = 180_000;
+
+// Checks property on random cases of arbitrary with fast-check: runs of
+// them, or DERET_FC_RUNS; the cases of the seed DERET_FC_SEED; or the one
+// case that DERET_FC_REPLAY=seed:path names, alone.  A failure is shrunk
+// for at most SHRINK_FOR, then told with the DERET_FC_REPLAY that replays it.
+export async function checkRandom(arbitrary, runs, property) {
+  const [seed, path] = (process.env.DERET_FC_REPLAY ?? process.env.DERET_FC_SEED ?? "").split(/:(.*)/);
+  let failed = null; // when the first failure came
+  const details = await fc.check(fc.asyncProperty(arbitrary, async (value) => {
+    fc.pre(failed === null || Date.now() - failed < SHRINK_FOR); // done shrinking
+    try {
+      await property(value);
+    } catch (error) {
+      failed ??= Date.now();
+      throw error;
+    }
+  }), { numRuns: Number(process.env.DERET_FC_RUNS ?? runs), seed: seed ? Number(seed) : undefined,
+        path: path || undefined, endOnFailure: Boolean(path), verbose: 1, includeErrorInReport: true });
+  if (details.failed) {
+    assert.fail(`${fc.defaultReportMessage(details)}\n` +
+                `Replay this case alone: DERET_FC_REPLAY=${details.seed}:${details.counterexamplePath}`);
+  }
 }

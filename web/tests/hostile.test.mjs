@@ -1,30 +1,22 @@
-// The page under hostile input: pastes of any size, random sequences of
-// keys, pastes and "Run again" at random moments, and random presses of
-// the stepping buttons among them, in a real browser.
+// The page under hostile input: pastes of any size, and random sequences of
+// keys, pastes and "Run again" at random moments, in a real browser.
 //
 //     DERET_BROWSER=chromium|firefox DERET_PAGE=deret.html node --test hostile.test.mjs
 //
 // The random sequences are checked with fast-check: DERET_FC_RUNS sets how
-// many (100 of keys and 15 of stepping unless told: five minutes or so in
-// both browsers), and
+// many (100 unless told: two minutes or so in both browsers), and
 // DERET_FC_SEED runs the cases of another seed.  A failure is shrunk for
-// at most SHRINK_FOR, then told with the variable that replays that one
-// case alone: DERET_FC_REPLAY=seed:path.
+// three minutes at most, then told with the variable that replays that one
+// case alone: DERET_FC_REPLAY=seed:path (checkRandom in browser.mjs).
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import fc from "fast-check";
 import {
-  BROWSER, WAIT, checkWaiting, clickStill, holdProgram, open, paste, pause, press, release, screen, scrolled,
+  BROWSER, CASE_WAIT, WAIT, checkRandom, checkWaiting, clickStill, holdProgram, open, paste, pause, press, release, screen, scrolled,
   session, state, still, until, untilLater,
 } from "./browser.mjs";
 
 const x = (n) => "x".repeat(n);
-// ms a random case waits for the page: less than WAIT, so that shrinking a
-// failure, which runs many failing cases, ends in minutes
-const CASE_WAIT = 10_000;
-// ms spent shrinking a failure, from when it is first seen; the shortest
-// sequence found by then is the one told
-const SHRINK_FOR = 180_000;
 
 // Until the screen shows these rows, the cursor where it is said to be.
 async function shows(page, rows, cursor) {
@@ -159,28 +151,6 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
     return { key: null, literal };
   }
 
-  // Checks property on runs random cases of arbitrary (or the seed's, or
-  // the one case that DERET_FC_REPLAY names), shrinking a failure for at
-  // most SHRINK_FOR.
-  async function checkRandom(arbitrary, runs, property) {
-    const [seed, path] = (process.env.DERET_FC_REPLAY ?? process.env.DERET_FC_SEED ?? "").split(/:(.*)/);
-    let failed = null; // when the first failure came
-    const details = await fc.check(fc.asyncProperty(arbitrary, async (value) => {
-      fc.pre(failed === null || Date.now() - failed < SHRINK_FOR); // done shrinking
-      try {
-        await property(value);
-      } catch (error) {
-        failed ??= Date.now();
-        throw error;
-      }
-    }), { numRuns: Number(process.env.DERET_FC_RUNS ?? runs), seed: seed ? Number(seed) : undefined,
-          path: path || undefined, endOnFailure: Boolean(path), verbose: 1, includeErrorInReport: true });
-    if (details.failed) {
-      assert.fail(`${fc.defaultReportMessage(details)}\n` +
-                  `Replay this case alone: DERET_FC_REPLAY=${details.seed}:${details.counterexamplePath}`);
-    }
-  }
-
   test("random keys, pastes and Run again, at random moments", { timeout: 1_200_000 }, async () => {
     const { page, seen } = await open(here.browser);
     await holdProgram(page);
@@ -248,93 +218,4 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
     assert.equal(fields.stdoutBytes, "192");
     assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
   }
-  // Stepping at random: Step (once, or many times in a row), Back,
-  // Continue, Run again, a double-click on Step, Enter and Ctrl+C at the
-  // terminal, each where the page offers it.  After each, the page must be
-  // where a model of it says: the pause's number and line, or the wait, or
-  // the end with its status.
-  const PAUSE_LINES = [18, 19, 21, 22, 23, 26, ...Array(10).fill([28, 29, 30, 31, 32]).flat(), 33, 35, 36, 37, 38,
-                       ...Array(10).fill([39, 40, 41, 38]).flat(), 47, 48, 49, 50];
-  const stepping = fc.oneof(
-    fc.record({ type: fc.constant("step"), times: fc.oneof(fc.constant(1), fc.integer({ min: 2, max: 110 })) }),
-    fc.constantFrom(...["back", "continue", "again", "double", "enter", "ctrl+c"].map((type) => ({ type }))),
-  );
-
-  // What the page shows after a press, from what it showed: mode "waiting"
-  // (the program waits for Enter, not stepping), "line" (a stepping run
-  // waits for a line at std::cin.get()), "paused" at pause of the live
-  // pauses, or "exited" with status; null where the press does nothing.
-  function next(was, type) {
-    const { mode, pause, live } = was;
-    const go = (to) => (to <= live ? { mode: "paused", pause: to, live }
-      : live === 104 ? { mode: "line", live } : live === 105 ? { mode: "exited", status: "0" }
-        : { mode: "paused", pause: to, live: to });
-    if (type === "step" || type === "double") {
-      return mode === "waiting" || mode === "exited" ? { mode: "paused", pause: 1, live: 1 }
-        : mode === "paused" ? go(pause + 1) : null;
-    }
-    if (type === "back") return mode === "paused" && pause > 1 ? { ...was, pause: pause - 1 } : null;
-    if (type === "continue") return mode === "paused" ? (live < 105 ? { mode: "waiting" } : { mode: "exited", status: "0" }) : null;
-    if (type === "again") return mode === "paused" || mode === "exited" ? { mode: "waiting" } : null;
-    if (type === "enter") {
-      return mode === "waiting" ? { mode: "exited", status: "0" }
-        : mode === "line" ? { mode: "paused", pause: 105, live: 105 } : null;
-    }
-    return mode === "exited" ? null : { mode: "exited", status: "130" }; // Ctrl+C
-  }
-
-  async function isAt(page, model, after) {
-    const wanted = { waiting: "reading", line: "reading", paused: "paused", exited: "exited" }[model.mode];
-    await page.waitForFunction((wanted, pause) => {
-      const { state, pause: at } = document.documentElement.dataset;
-      return state === wanted && (pause === undefined || at === String(pause));
-    }, { timeout: CASE_WAIT, polling: 10 }, wanted, model.pause).catch(async () =>
-      assert.fail(`after ${after}, not ${JSON.stringify(model)}: ${JSON.stringify(await state(page))}`));
-    const shown = await page.evaluate(() => ({
-      ...document.documentElement.dataset,
-      marked: [...document.querySelectorAll('[aria-current="step"]')].map((line) =>
-        [...line.parentNode.children].indexOf(line) + 1),
-      back: document.getElementById("back").disabled,
-      table: !document.getElementById("stepping").hidden,
-    }));
-    const where = `after ${after}, at ${JSON.stringify(model)}`;
-    if (model.mode === "paused") {
-      const line = PAUSE_LINES[model.pause - 1];
-      assert.deepEqual([shown.line, shown.marked, shown.back, shown.table, "recorded" in shown],
-                       [String(line), [line], model.pause === 1, true, model.pause < model.live], where);
-    } else {
-      // while a stepping run waits for a line, the line that waits stays marked
-      assert.deepEqual([shown.marked, shown.table], model.mode === "line" ? [[49], true] : [[], false], where);
-      if (model.mode === "exited") assert.equal(shown.exitStatus, model.status, where);
-    }
-  }
-
-  test("random presses of Step, Back, Continue, Run again, Enter and Ctrl+C", { timeout: 1_200_000 }, async () => {
-    const { page, seen } = await open(here.browser);
-    await checkRandom(fc.array(stepping, { minLength: 1, maxLength: 12 }), 15, async (presses) => {
-      seen.errors.length = 0;
-      await page.goto(here.site.url + "deret.html");
-      await until(page, "reading", CASE_WAIT);
-      await untilLater(page);
-      let model = { mode: "waiting" };
-      for (const [n, { type, times = 1 }] of presses.entries()) {
-        for (let time = 0; time < times; time += 1) {
-          const then = next(model, type);
-          if (!then) break; // not offered here
-          const after = `press ${n + 1} (${type}${times > 1 ? `, ${time + 1} of ${times}` : ""})`;
-          if (type === "enter" || type === "ctrl+c") {
-            await page.focus("#terminal textarea");
-            if (type === "enter") await page.keyboard.press("Enter");
-            else await press(page, "KeyC");
-          } else {
-            await page.click(`#${type === "double" ? "step" : type}`, { count: type === "double" ? 2 : 1 });
-          }
-          await isAt(page, then, after);
-          model = then;
-        }
-      }
-      assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
-    });
-    await page.close();
-  });
 });

@@ -9,11 +9,16 @@
 // the do ... while's ten rounds, lines 28 to 32 each (pauses 7 to 56); 57
 // line 33, 58 35, 59 36, 60 37, 61 38; the for's ten rounds, lines 39, 40,
 // 41, 38 each (62 to 101); 102 line 47, 103 48, 104 49, 105 50.
+//
+// Last, random presses of the buttons and keys, checked with fast-check as
+// hostile.test.mjs checks its keys: DERET_FC_RUNS, DERET_FC_SEED and
+// DERET_FC_REPLAY work alike (15 cases unless told).
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
+import fc from "fast-check";
 import {
-  BROWSER, LINES, SETTLE, WAIT, audit, checkWaiting, close, launch, open, pause, press, scrolled, screen, session,
+  BROWSER, CASE_WAIT, LINES, SETTLE, WAIT, audit, checkRandom, checkWaiting, close, launch, open, pause, press, scrolled, screen, session,
   shot, state, trimmed, until, untilLater,
 } from "./browser.mjs";
 
@@ -286,6 +291,99 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
     assert.deepEqual(await audit(page), [], "phone");
     await shot(page, "paused-phone");
     assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  // Stepping at random: Step (once, or many times in a row, pressed again
+  // with Enter after its first click), Back,
+  // Continue, Run again, a double-click on Step, Enter and Ctrl+C at the
+  // terminal, each where the page offers it.  After each, the page must be
+  // where a model of it says: the pause's number and line, or the wait, or
+  // the end with its status.
+  const PAUSE_LINES = [18, 19, 21, 22, 23, 26, ...Array(10).fill([28, 29, 30, 31, 32]).flat(), 33, 35, 36, 37, 38,
+                       ...Array(10).fill([39, 40, 41, 38]).flat(), 47, 48, 49, 50];
+  const stepping = fc.oneof(
+    fc.record({ type: fc.constant("step"), times: fc.oneof(fc.constant(1), fc.integer({ min: 2, max: 110 })) }),
+    fc.constantFrom(...["back", "continue", "again", "double", "enter", "ctrl+c"].map((type) => ({ type }))),
+  );
+
+  // What the page shows after a press, from what it showed: mode "waiting"
+  // (the program waits for Enter, not stepping), "line" (a stepping run
+  // waits for a line at std::cin.get()), "paused" at pause of the live
+  // pauses, or "exited" with status; null where the press does nothing.
+  function next(was, type) {
+    const { mode, pause, live } = was;
+    const go = (to) => (to <= live ? { mode: "paused", pause: to, live }
+      : live === 104 ? { mode: "line", live } : live === 105 ? { mode: "exited", status: "0" }
+        : { mode: "paused", pause: to, live: to });
+    if (type === "step" || type === "double") {
+      return mode === "waiting" || mode === "exited" ? { mode: "paused", pause: 1, live: 1 }
+        : mode === "paused" ? go(pause + 1) : null;
+    }
+    if (type === "back") return mode === "paused" && pause > 1 ? { ...was, pause: pause - 1 } : null;
+    if (type === "continue") return mode === "paused" ? (live < 105 ? { mode: "waiting" } : { mode: "exited", status: "0" }) : null;
+    if (type === "again") return mode === "paused" || mode === "exited" ? { mode: "waiting" } : null;
+    if (type === "enter") {
+      return mode === "waiting" ? { mode: "exited", status: "0" }
+        : mode === "line" ? { mode: "paused", pause: 105, live: 105 } : null;
+    }
+    return mode === "exited" ? null : { mode: "exited", status: "130" }; // Ctrl+C
+  }
+
+  async function isAt(page, model, after) {
+    const wanted = { waiting: "reading", line: "reading", paused: "paused", exited: "exited" }[model.mode];
+    await page.waitForFunction((wanted, pause) => {
+      const { state, pause: at } = document.documentElement.dataset;
+      return state === wanted && (pause === undefined || at === String(pause));
+    }, { timeout: CASE_WAIT, polling: 10 }, wanted, model.pause).catch(async () =>
+      assert.fail(`after ${after}, not ${JSON.stringify(model)}: ${JSON.stringify(await state(page))}`));
+    const shown = await page.evaluate(() => ({
+      ...document.documentElement.dataset,
+      marked: [...document.querySelectorAll('[aria-current="step"]')].map((line) =>
+        [...line.parentNode.children].indexOf(line) + 1),
+      back: document.getElementById("back").disabled,
+      table: !document.getElementById("stepping").hidden,
+    }));
+    const where = `after ${after}, at ${JSON.stringify(model)}`;
+    if (model.mode === "paused") {
+      const line = PAUSE_LINES[model.pause - 1];
+      assert.deepEqual([shown.line, shown.marked, shown.back, shown.table, "recorded" in shown],
+                       [String(line), [line], model.pause === 1, true, model.pause < model.live], where);
+    } else {
+      // while a stepping run waits for a line, the line that waits stays marked
+      assert.deepEqual([shown.marked, shown.table], model.mode === "line" ? [[49], true] : [[], false], where);
+      if (model.mode === "exited") assert.equal(shown.exitStatus, model.status, where);
+    }
+  }
+
+  test("random presses of Step, Back, Continue, Run again, Enter and Ctrl+C", { timeout: 1_200_000 }, async () => {
+    const { page, seen } = await open(here.browser);
+    await checkRandom(fc.array(stepping, { minLength: 1, maxLength: 12 }), 15, async (presses) => {
+      seen.errors.length = 0;
+      await page.goto(here.site.url + "deret.html");
+      await until(page, "reading", CASE_WAIT);
+      await untilLater(page);
+      let model = { mode: "waiting" };
+      for (const [n, { type, times = 1 }] of presses.entries()) {
+        for (let time = 0; time < times; time += 1) {
+          const then = next(model, type);
+          if (!then) break; // not offered here
+          const after = `press ${n + 1} (${type}${times > 1 ? `, ${time + 1} of ${times}` : ""})`;
+          if (type === "step" && time > 0) {
+            await page.keyboard.press("Enter"); // on Step, which keeps the focus
+          } else if (type === "enter" || type === "ctrl+c") {
+            await page.focus("#terminal textarea");
+            if (type === "enter") await page.keyboard.press("Enter");
+            else await press(page, "KeyC");
+          } else {
+            await page.click(`#${type === "double" ? "step" : type}`, { count: type === "double" ? 2 : 1 });
+          }
+          await isAt(page, then, after);
+          model = then;
+        }
+      }
+      assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
+    });
     await page.close();
   });
 });
