@@ -6,9 +6,9 @@
 //     DERET_BROWSER=chromium|firefox node step-page.mjs --trace STEPS.json TRACE.json deret.html
 //
 // STEPS.json is taken for wasi-run.mjs's sake and not read: the page has
-// its own table, built in.  It presses "Step" (once the page has stopped
-// moving) from the program's first wait to its end, and Enter in the
-// terminal where the program waits for a line.
+// its own table, built in.  It presses "Step" from the program's first
+// wait to its end (a click, then Enter, as the focus stays on it), and
+// Enter in the terminal where the program waits for a line.
 import { writeFileSync } from "node:fs";
 import { pathToFileURL } from "node:url";
 import { WAIT, close, launch, open, state, until } from "./browser.mjs";
@@ -29,7 +29,9 @@ try {
   await page.waitForSelector("#step:not([hidden])", { timeout: WAIT });
   const pauses = [];
   for (let number = 1; ; number += 1) {
-    await page.click("#step");
+    // a click, then Enter on the button, which keeps the focus from pause to pause
+    if (number === 1) await page.click("#step");
+    else await page.keyboard.press("Enter");
     // the next pause, or the wait for a line, or the end
     await page.waitForFunction((number) => {
       const { state, pause } = document.documentElement.dataset;
