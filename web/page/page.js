@@ -255,13 +255,13 @@ class Run {
   interrupt() {
     this.interrupted = true;
     if (this.waiting) this.waiting.reject(new Interrupted());
-    this.session?.stop(new Interrupted());
+    this.session?.stop(new Interrupted(), true);
   }
 
   drop() {
     this.dropped = true;
     if (this.waiting) this.waiting.reject(new Dropped());
-    this.session?.stop(new Dropped());
+    this.session?.stop(new Dropped(), false);
   }
 
   async start(module) {

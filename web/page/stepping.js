@@ -101,11 +101,12 @@ export class Session {
     resolve();
   }
 
-  // The run ends while paused (Ctrl+C, or dropped): the module's wait fails
-  // with error, and the terminal shows all that was written.
-  stop(error) {
+  // The run ends while paused: the module's wait fails with error.  With
+  // redraw (Ctrl+C), the terminal shows all that was written; without (a
+  // new run replaces this one and clears the terminal), it is left alone.
+  stop(error, redraw) {
     if (!this.resume) return;
-    if (!this.live) this.redraw(this.pauses.length);
+    if (redraw && !this.live) this.redraw(this.pauses.length);
     this.at = this.pauses.length - 1;
     const { reject } = this.resume;
     this.resume = null;

@@ -208,13 +208,16 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
   });
 
   test("Continue runs on as a normal run does; Run again while paused runs anew", { timeout: 120_000 }, async () => {
-    for (const [button, runs] of [["#continue", "2"], ["#again", "3"]]) {
+    // each from a live pause, and from a recorded one (pause 7 of 9)
+    for (const [button, runs, back] of [["#continue", "2", 0], ["#again", "3", 0], ["#continue", "2", 2],
+                                        ["#again", "3", 2]]) {
       const { page, seen } = await opened(here, 9);
+      for (let n = 1; n <= back; n += 1) await go(page, 9 - n, "#back");
       await page.click(button);
       await checkWaiting(page);
       const shown = await view(page);
       assert.deepEqual([shown.buttons, shown.table, shown.marked, shown.status, (await state(page)).runs],
-                       [["enter", "step"], false, [], "", runs], button);
+                       [["enter", "step"], false, [], "", runs], `${button}, ${back} back`);
       await page.keyboard.press("Enter");
       await until(page, "exited");
       assert.equal((await state(page)).exitStatus, "0");
