@@ -46,11 +46,11 @@ export class Session {
     return waiting;
   }
 
-  // Whatever is written to the terminal in this run: kept, and shown while
-  // the pause shown is the live one.
+  // Whatever is written to the terminal in this run: kept, and shown unless
+  // a recorded pause is shown.
   write(data, done) {
     this.output.push(data);
-    if (this.live || this.continuing || this.resume === null) this.terminal.write(data, done);
+    if (this.live) this.terminal.write(data, done);
     else done?.();
   }
 
