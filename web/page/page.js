@@ -367,13 +367,24 @@ function paused(pause) {
   });
 }
 
+// A click that a double-click adds does nothing on the page's buttons: the
+// first click may have moved them (Step, pressed while the program waits,
+// brings Back, Continue and Run again in beside it), and the second would
+// land on another one (nor does it take the focus there).
+const controls = document.querySelector(".controls");
+controls.addEventListener("mousedown", (event) => {
+  if (event.detail > 1) event.preventDefault();
+}, true);
+controls.addEventListener("click", (event) => {
+  if (event.detail > 1) event.stopPropagation();
+}, true);
+
 // Step: on from a pause; or, while the program waits or once it has ended,
 // a new run that steps (with the source in the page, which it marks).  A
-// click that a double-click adds does nothing, nor does a press while the
-// module is on its way to its next pause.
+// press while the module is on its way to its next pause does nothing.
 let starting = false;
-stepButton.addEventListener("click", async (event) => {
-  if (event.detail > 1 || starting) return;
+stepButton.addEventListener("click", async () => {
+  if (starting) return;
   const session = current?.session;
   if (session && !session.continuing) {
     if (root.dataset.state === "paused") session.forward();

@@ -88,7 +88,15 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
   test("Step, from the wait: the first pauses, the mark, the table, the keys and the focus", { timeout: 120_000 }, async () => {
     const { page, seen } = await opened(here, 0);
     assert.deepEqual((await view(page)).buttons, ["enter", "step"], "Step is offered while the program waits");
-    await go(page, 1);
+    // A double-click whose second click comes once the first pause is
+    // shown, where Run again now stands.
+    const { x, y, width, height } = await (await page.$("#step")).boundingBox();
+    await page.mouse.click(x + width / 2, y + height / 2);
+    await untilPause(page, 1);
+    await page.mouse.down({ clickCount: 2 });
+    await page.mouse.up({ clickCount: 2 });
+    await pause(SETTLE);
+    assert.deepEqual([(await state(page)).pause, (await state(page)).runs], ["1", "2"], "a double-click on Step");
     assert.deepEqual(await view(page), {
       state: "paused", line: "18", pause: "1", recorded: null, marked: ["    int step = 0;\n"],
       status: "Paused. Next to run: line 18.", variables: START,
