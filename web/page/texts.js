@@ -51,7 +51,7 @@ export const TEXTS = {
     intro: "Program konsol kecil dengan teks berbahasa Indonesia: program ini menampilkan jumlah " +
       "kumulatif bilangan 0 sampai 9, yang dihitung dengan dua jenis perulangan, lalu menunggu " +
       "sampai Anda menekan Enter. Program ini berjalan di peramban Anda, tanpa internet. " +
-      "Langkah menjalankannya baris demi baris, sambil menunjukkan baris yang berjalan berikutnya " +
+      "Tombol Langkah menjalankannya baris demi baris, sambil menunjukkan baris yang akan dijalankan berikutnya " +
       "dan nilai variabel main.",
     languages: "Bahasa halaman ini",
     enter: "Enter",
