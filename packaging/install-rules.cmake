@@ -46,6 +46,9 @@ if(WIN32)
   install(FILES ${guides} DESTINATION . COMPONENT Runtime)
 elseif(NOT DERET_WEB)
   install(FILES README.md README.id.md DESTINATION "${doc_dir}" COMPONENT Runtime)
+  # The pictures the guides show, where their relative links find them.
+  install(FILES screenshots/stepping.png screenshots/stepping.id.png
+    DESTINATION "${doc_dir}/screenshots" COMPONENT Runtime)
 endif()
 
 if(DERET_STATIC_RUNTIME)

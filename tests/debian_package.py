@@ -27,6 +27,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e import OUTPUT, TIMEOUT  # noqa: E402  the same expected text
+from guides import PICTURES, pictures  # noqa: E402
 from linux_binary import enter_namespace  # noqa: E402
 from tools import scratch_tmpdir, system_env  # noqa: E402
 
@@ -37,7 +38,9 @@ LINTIAN_TIMEOUT = 300  # seconds; lintian is slow on a loaded machine
 FILES = ["usr/bin/deret", "usr/share/doc/deret/NOTICES.txt",
          "usr/share/doc/deret/README.id.md", "usr/share/doc/deret/README.md",
          "usr/share/doc/deret/changelog.gz",
-         "usr/share/doc/deret/copyright", "usr/share/lintian/overrides/deret",
+         "usr/share/doc/deret/copyright",
+         "usr/share/doc/deret/screenshots/stepping.id.png",
+         "usr/share/doc/deret/screenshots/stepping.png", "usr/share/lintian/overrides/deret",
          "usr/share/man/id/man1/deret.1.gz", "usr/share/man/man1/deret.1.gz"]
 
 
@@ -134,6 +137,7 @@ class InstalledByDpkg(unittest.TestCase):
     def test_install_use_remove(self):
         self.assertDpkg("--install", DEB)
         self.assertTrue(set(FILES) <= tree(self.root), sorted(tree(self.root)))
+        self.assertEqual(pictures(os.path.join(self.root, "usr", "share", "doc", "deret")), PICTURES)
 
         program = os.path.join(self.root, "usr", "bin", "deret")
         result = run([ARGS.emulator, program] if ARGS.emulator else [program])

@@ -16,6 +16,7 @@ or po4a's own words for anything else.
 
 import difflib
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -23,6 +24,23 @@ import tempfile
 import unittest
 
 ARGS = []
+
+
+def pictures(folder):
+    """Each picture that README.md and README.id.md in folder link to, as a
+    path relative to folder, with whether it is there: an installed guide
+    must show its pictures, not broken links."""
+    found = []
+    for guide in ("README.md", "README.id.md"):
+        text = (pathlib.Path(folder) / guide).read_text(encoding="utf-8")
+        for target in re.findall(r"!\[[^\]]*\]\(([^)\s]+)\)", text):
+            found.append((guide, target, (pathlib.Path(folder) / target).is_file()))
+    return found
+
+
+# What the installed guides show, and where.
+PICTURES = [("README.md", "screenshots/stepping.png", True),
+            ("README.id.md", "screenshots/stepping.id.png", True)]
 
 
 class Translated(unittest.TestCase):

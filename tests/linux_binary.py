@@ -25,6 +25,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e import OUTPUT, TIMEOUT, read_until, stop  # noqa: E402  the same expected text
+from guides import PICTURES, pictures  # noqa: E402
 
 INSTALLED = None  # the install tree, made once for all tests
 ARGS = None  # from the command line
@@ -170,8 +171,13 @@ class InstalledTree(unittest.TestCase):
                        for top, _, names in os.walk(INSTALLED) for name in names)
         self.assertEqual(found, ["bin/deret", "share/doc/deret/NOTICES.txt",
                                  "share/doc/deret/README.id.md", "share/doc/deret/README.md",
+                                 "share/doc/deret/screenshots/stepping.id.png",
+                                 "share/doc/deret/screenshots/stepping.png",
                                  "share/man/id/man1/deret.1", "share/man/man1/deret.1"])
         self.assertTrue(os.access(os.path.join(INSTALLED, "bin", "deret"), os.X_OK))
+
+    def test_guides_show_their_pictures(self):
+        self.assertEqual(pictures(os.path.join(INSTALLED, "share", "doc", "deret")), PICTURES)
 
     def test_man_pages_render_without_warnings(self):
         for folder, headings in [
