@@ -216,16 +216,19 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
   });
 
   test("Continue runs on as a normal run does; Run again while paused runs anew", { timeout: 120_000 }, async () => {
-    // each from a live pause, and from a recorded one (pause 7 of 9)
-    for (const [button, runs, back] of [["#continue", "2", 0], ["#again", "3", 0], ["#continue", "2", 2],
-                                        ["#again", "3", 2]]) {
-      const { page, seen } = await opened(here, 9);
-      for (let n = 1; n <= back; n += 1) await go(page, 9 - n, "#back");
+    // Each from a live pause, and from a recorded one: pause 7 of 9, with
+    // nothing written between them; and pause 3 of 6, before the title and
+    // the rule were written, which the terminal must show again as it goes on.
+    for (const [button, runs, live, back] of [["#continue", "2", 9, 0], ["#again", "3", 9, 0],
+                                              ["#continue", "2", 9, 2], ["#again", "3", 9, 2],
+                                              ["#continue", "2", 6, 3]]) {
+      const { page, seen } = await opened(here, live);
+      for (let n = 1; n <= back; n += 1) await go(page, live - n, "#back");
       await page.click(button);
       await checkWaiting(page);
       const shown = await view(page);
       assert.deepEqual([shown.buttons, shown.table, shown.marked, shown.status, (await state(page)).runs],
-                       [["enter", "step"], false, [], "", runs], `${button}, ${back} back`);
+                       [["enter", "step"], false, [], "", runs], `${button}, ${back} back from ${live}`);
       await page.keyboard.press("Enter");
       await until(page, "exited");
       assert.equal((await state(page)).exitStatus, "0");
