@@ -1,5 +1,6 @@
-// Every text of the page's own, in English, the masters, and in Indonesian.
-// build.mjs writes the English ones into the page; page.js puts in the
+// Every text of the page's own, in English, the masters, and in Indonesian;
+// what only stepping says is in stepping-texts.js, which comes in with it.
+// build.mjs writes the English ones into the page; language.js puts in the
 // language the reader's browser asks for, or the one the reader chooses.
 // {name} stands for a value that the page fills in.  texts.test.mjs holds
 // the Indonesian to every key and value of the English.
@@ -17,17 +18,6 @@ export const TEXTS = {
     step: "Step",
     back: "Back",
     continue: "Continue",
-    variables: "main's variables",
-    variable: "Variable",
-    value: "Value",
-    changed: "changed",
-    notDeclared: "not declared yet",
-    outOfScope: "not in scope here",
-    paused: "Paused. Next to run: line {line}.",
-    pausedChanged: "Paused. Next to run: line {line}. Changed: {changes}.",
-    recorded: "Recorded pause {pause} of {pauses}. Next to run then: line {line}.",
-    recordedChanged: "Recorded pause {pause} of {pauses}. Next to run then: line {line}. Changed: {changes}.",
-    waitsForLine: "Line {line} waits for input: type a line in the terminal and press Enter.",
     loading: "Loading deret…",
     exited: "deret has ended with exit status {status}.",
     interrupted: "deret was interrupted with Ctrl+C and ended with exit status {status}.",
@@ -59,18 +49,6 @@ export const TEXTS = {
     step: "Langkah",
     back: "Mundur",
     continue: "Lanjutkan",
-    variables: "Variabel main",
-    variable: "Variabel",
-    value: "Nilai",
-    changed: "berubah",
-    notDeclared: "belum dideklarasikan",
-    outOfScope: "di luar ruang lingkupnya",
-    paused: "Dijeda. Berikutnya dijalankan: baris {line}.",
-    pausedChanged: "Dijeda. Berikutnya dijalankan: baris {line}. Berubah: {changes}.",
-    recorded: "Jeda terekam {pause} dari {pauses}. Berikutnya dijalankan saat itu: baris {line}.",
-    recordedChanged: "Jeda terekam {pause} dari {pauses}. Berikutnya dijalankan saat itu: baris {line}. " +
-      "Berubah: {changes}.",
-    waitsForLine: "Baris {line} menunggu masukan: ketik satu baris di terminal, lalu tekan Enter.",
     loading: "Memuat deret…",
     exited: "deret telah selesai dengan status keluar {status}.",
     interrupted: "deret dihentikan dengan Ctrl+C dan selesai dengan status keluar {status}.",
@@ -97,4 +75,9 @@ export const LANGUAGE_NAMES = { id: "Bahasa Indonesia", en: "English" };
 // The text under name in language, with its {values} filled in.
 export function text(language, name, values = {}) {
   return TEXTS[language][name].replace(/\{(\w+)\}/g, (all, key) => (key in values ? String(values[key]) : all));
+}
+
+// More texts, as stepping brings its own when it comes in: { en: {...}, id: {...} }.
+export function addTexts(more) {
+  for (const [language, texts] of Object.entries(more)) Object.assign(TEXTS[language], texts);
 }

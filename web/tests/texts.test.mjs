@@ -8,16 +8,24 @@ import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { TEXTS } from "../page/texts.js";
+import { STEPPING_TEXTS } from "../page/stepping-texts.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const fields = (string) => [...string.matchAll(/\{(\w+)\}/g)].map((match) => match[1]).sort();
 
+// The page's first catalogue and the one that stepping brings, each alone.
+const CATALOGUES = [["texts.js", TEXTS], ["stepping-texts.js", STEPPING_TEXTS]];
+
 test("every English text has its Indonesian, with the same values to fill in", () => {
-  assert.deepEqual(Object.keys(TEXTS).sort(), ["en", "id"]);
-  assert.deepEqual(Object.keys(TEXTS.id).sort(), Object.keys(TEXTS.en).sort(),
-                   "the Indonesian catalogue does not have the English one's texts");
-  for (const [name, english] of Object.entries(TEXTS.en)) {
-    const indonesian = TEXTS.id[name];
+  for (const [file, catalogue] of CATALOGUES) {
+    assert.deepEqual(Object.keys(catalogue).sort(), ["en", "id"], file);
+    assert.deepEqual(Object.keys(catalogue.id).sort(), Object.keys(catalogue.en).sort(),
+                     `${file}: the Indonesian catalogue does not have the English one's texts`);
+  }
+  const both = Object.keys(TEXTS.en).filter((name) => name in STEPPING_TEXTS.en);
+  assert.deepEqual(both, [], "a text in both catalogues, which the one that comes later would replace");
+  for (const [name, english] of Object.entries({ ...TEXTS.en, ...STEPPING_TEXTS.en })) {
+    const indonesian = { ...TEXTS.id, ...STEPPING_TEXTS.id }[name];
     assert.ok(indonesian.trim(), `${name}: no Indonesian`);
     assert.deepEqual(fields(indonesian), fields(english), `${name}: not the same {values}`);
     // keys are named as they are labelled, whatever the language

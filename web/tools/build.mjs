@@ -1,8 +1,10 @@
 // Builds deret's web page: one self-contained HTML file holding its styles,
 // the program's WebAssembly module, the bundled script that starts compiling
 // it and the page's own, and (to be put in once the program waits) the
-// source it was compiled from and the notices of everything in it.  The
-// module and that last part are gzip-compressed, in base64.
+// source it was compiled from, the notices of everything in it, and what
+// only stepping uses: its script (a bundle of its own, step-controls.js),
+// its styles and its table.  The module and that last part are
+// gzip-compressed, in base64.
 //
 //     node build.mjs --version V --out PAGE.html [--wasm deret.wasm --notices NOTICES.txt
 //                    --source main.cpp --steps steps.json] [--entry page.js] [--components F]
@@ -22,7 +24,11 @@ import { fileURLToPath } from "node:url";
 import { gzipSync, constants } from "node:zlib";
 import * as esbuild from "esbuild";
 import { sourceHref, sourceListing } from "./source.mjs";
-import { LANGUAGE_NAMES, text } from "../page/texts.js";
+import { LANGUAGE_NAMES, addTexts, text } from "../page/texts.js";
+import { STEPPING_TEXTS } from "../page/stepping-texts.js";
+
+// The templates hold stepping's texts too (later.html).
+addTexts(STEPPING_TEXTS);
 
 // web/, with its npm packages; the page's own files are in web/page.
 const web = join(dirname(fileURLToPath(import.meta.url)), "..");
@@ -62,16 +68,21 @@ const bundleScript = (entry, options = {}) => esbuild.build({
 });
 const bundle = await bundleScript(opts.entry, { metafile: true });
 const script = bundle.outputFiles[0].text;
-// The page's first script, which starts compiling the module (none in the floor).
+// The page's first script, which starts compiling the module, and
+// stepping's, which comes with the later part (neither in the floor).
 const compile = opts.wasm ? (await bundleScript("compile.js")).outputFiles[0].text : "";
-for (const text of [script, compile]) {
-  if (/<\/script/i.test(text)) throw new Error("a script of the page contains </script");
+const steppingBundle = opts.wasm ? await bundleScript("step-controls.js", { metafile: true, globalName: "deretStepping" })
+  : null;
+const steppingScript = steppingBundle?.outputFiles[0].text ?? "";
+for (const text of [script, compile, steppingScript]) {
+  if (/<\/script|<!--/i.test(text)) throw new Error("a script of the page contains </script or <!--");
 }
 
 // The npm packages that went into the bundle, each with its licence files.
 const lock = JSON.parse(readFileSync(join(web, "package-lock.json"), "utf8"));
 const packages = new Map();
-for (const input of Object.keys(bundle.metafile.inputs)) {
+const inputs = [bundle, steppingBundle].flatMap((built) => Object.keys(built?.metafile.inputs ?? {}));
+for (const input of inputs) {
   const parts = input.split("/");
   const at = parts.lastIndexOf("node_modules");
   if (at < 0) continue;
@@ -93,7 +104,10 @@ const bundled = [...packages.values()].sort((a, b) => (a.name < b.name ? -1 : 1)
 
 const css = [readFileSync(join(web, "node_modules/@xterm/xterm/css/xterm.css"), "utf8"),
              readFileSync(join(pageFiles, "page.css"), "utf8")].join("\n");
-const style = (await esbuild.transform(css, { loader: "css", minify: true })).code;
+const minified = async (css) => (await esbuild.transform(css, { loader: "css", minify: true })).code.trimEnd();
+const style = await minified(css);
+// What only stepping shows, which comes with the later part.
+const steppingStyle = opts.wasm ? await minified(readFileSync(join(pageFiles, "stepping.css"), "utf8")) : "";
 
 function noticesText() {
   const rule = "=".repeat(78);
@@ -146,11 +160,14 @@ const filled = (file, fields) => withTexts(readFileSync(join(pageFiles, file), "
 // The table as JSON in a script element: "<" written as an escape, so that
 // nothing in it can end the element.
 const steps = opts.steps ? JSON.stringify(JSON.parse(readFileSync(opts.steps, "utf8"))).replace(/</g, "\\u003c") : "";
-const later = filled("later.html", { SOURCE: sourceSection(), NOTICES: escape(noticesText()), STEPS: steps });
+const later = filled("later.html", {
+  SOURCE: sourceSection(), NOTICES: escape(noticesText()), STEPS: steps,
+  STEPPINGSTYLE: steppingStyle, STEPPINGSCRIPT: steppingScript.trimEnd(),
+});
 const page = filled("page.html", {
   VERSION: escape(opts.version),
   LANGUAGES: languages,
-  STYLE: style.trimEnd(),
+  STYLE: style,
   PROGRAM: opts.wasm ? packed(readFileSync(opts.wasm)) : "",
   SCRIPT: script.trimEnd(),
   COMPILE: compile.trimEnd(),

@@ -1,0 +1,42 @@
+// The later part of the page (later.html): the program's source and the
+// notices, and what only stepping uses: its script, styles and texts, the
+// view of main's variables, and the build's table of main's statements.
+// It waits, gzip-compressed, in a script element after the page's script
+// until the program first waits, ends or fails: then it goes into the page,
+// in its language.  (Read as markup, it would hold back the end of the
+// document, and with it the first frame; and a load that only runs the
+// program never pays for stepping.)  On a phone the source starts closed,
+// so that the terminal and its buttons come first; on a wider screen it is
+// open below them.
+import { unpack } from "./unpack.js";
+import { language, showTexts } from "./language.js";
+
+let later = null; // putting it in, once begun
+
+// Puts the later part in, then calls arrived(), before its texts are put in
+// the page's language.  The same promise each time, once begun; none while
+// the page has not been read as far as the part.
+export function showLater(arrived) {
+  const packed = document.getElementById("later");
+  if (!packed || later) return later;
+  return later = unpack(packed.textContent).then((bytes) => {
+    const template = document.createElement("template");
+    template.innerHTML = new TextDecoder().decode(bytes);
+    const content = template.content;
+    if (window.matchMedia("(max-width: 480px)").matches) content.getElementById("source").open = false;
+    packed.replaceWith(content);
+    arrived();
+    if (language !== "en") showTexts();
+  });
+}
+
+// Runs a script that the later part carries as text (a script put in with
+// innerHTML does not run), and takes it out of the page again.
+export function runScript(id) {
+  const carried = document.getElementById(id);
+  const script = document.createElement("script");
+  script.textContent = carried.textContent;
+  document.head.append(script);
+  script.remove();
+  carried.remove();
+}

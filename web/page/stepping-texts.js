@@ -1,0 +1,33 @@
+// What only stepping says, in English, the masters, and in Indonesian: the
+// view of main's variables and the status of a pause.  It comes into the
+// page with stepping's script (step-controls.js), which adds it to the
+// catalogue of texts.js; texts.test.mjs holds it to the same rules.
+export const STEPPING_TEXTS = {
+  en: {
+    variables: "main's variables",
+    variable: "Variable",
+    value: "Value",
+    changed: "changed",
+    notDeclared: "not declared yet",
+    outOfScope: "not in scope here",
+    paused: "Paused. Next to run: line {line}.",
+    pausedChanged: "Paused. Next to run: line {line}. Changed: {changes}.",
+    recorded: "Recorded pause {pause} of {pauses}. Next to run then: line {line}.",
+    recordedChanged: "Recorded pause {pause} of {pauses}. Next to run then: line {line}. Changed: {changes}.",
+    waitsForLine: "Line {line} waits for input: type a line in the terminal and press Enter.",
+  },
+  id: {
+    variables: "Variabel main",
+    variable: "Variabel",
+    value: "Nilai",
+    changed: "berubah",
+    notDeclared: "belum dideklarasikan",
+    outOfScope: "di luar ruang lingkupnya",
+    paused: "Dijeda. Berikutnya dijalankan: baris {line}.",
+    pausedChanged: "Dijeda. Berikutnya dijalankan: baris {line}. Berubah: {changes}.",
+    recorded: "Jeda terekam {pause} dari {pauses}. Berikutnya dijalankan saat itu: baris {line}.",
+    recordedChanged: "Jeda terekam {pause} dari {pauses}. Berikutnya dijalankan saat itu: baris {line}. " +
+      "Berubah: {changes}.",
+    waitsForLine: "Baris {line} menunggu masukan: ketik satu baris di terminal, lalu tekan Enter.",
+  },
+};
