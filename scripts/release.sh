@@ -3,6 +3,11 @@
 # clone: every download built from clean build trees with every suite run
 # (scripts/test.sh), the source archive, the SBOM and SHA256SUMS.
 #
+#     scripts/release.sh [--suites "PRESET..."]
+#
+# --suites is scripts/test.sh's: only those suites run (a release made
+# again to be compared with one made with every suite).
+#
 # Every timestamp comes from SOURCE_DATE_EPOCH, the commit's date unless the
 # caller sets it, so that two releases of one commit are byte-identical,
 # whoever makes them, wherever, whenever.  dist/ is written elsewhere first
@@ -29,7 +34,7 @@ version=$(sed -n 's/^  VERSION \([0-9][0-9.]*\)$/\1/p' CMakeLists.txt)
 [ -n "$version" ] || die "no project version found in CMakeLists.txt"
 
 rm -rf build/default build/linux-arm64 build/win32 build/web
-scripts/test.sh
+scripts/test.sh "$@"
 
 stage=build/release
 rm -rf "$stage"
