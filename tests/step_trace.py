@@ -20,12 +20,16 @@ own by CMAKE from the PROJECT's source with nothing else changed.
 """
 
 import argparse
+import contextlib
 import json
 import os
+import pty
 import re
 import subprocess
 import sys
 import tempfile
+import threading
+import types
 import unittest
 
 ARGS = None
@@ -51,7 +55,7 @@ def expected(stops, names):
             else:
                 state[name] = "at" if line == declared_at else "before"
                 variables.append({"name": name, "reason": "declaration"})
-        shown.append({"line": line, "variables": variables})
+        shown.append({"line": line, "variables": variables, "held": stop["held"]})
     return shown
 
 
@@ -62,7 +66,38 @@ def expected(stops, names):
 CHANGES = [("int main()\n{", "// a changed copy\n\n\nint main()\n{"), ("int step = 0;", "int step = 3;"),
            ("while (done != 10);", "while (done != 4);"), ("index <= 9;", "index <= 2;"),
            ("++step;\n        total += step;", "++step; total += step;"),
-           ("    std::cin.clear();", "    while (done != 0) --done;\n    std::cin.clear();")]
+           ("    std::cin.clear();", "    while (done != 0) --done;\n    std::cin.clear();"),
+           # a line end written as "\n", which a terminal's line buffering
+           # writes out at once, and each number flushed as it is written
+           ('"Dengan Loop for" << std::endl;', '"Dengan Loop for\\n";'),
+           ('std::cout << total << " ";\n        ++step;\n    }', 'std::cout << total << " " << std::flush;\n        ++step;\n    }')]
+
+
+@contextlib.contextmanager
+def terminal():
+    """A pseudo-terminal for a program's standard output, whose master side
+    is read all the while, so that no write waits on it."""
+    master, slave = pty.openpty()
+    tty = types.SimpleNamespace(name=os.ttyname(slave), slave=slave, written=bytearray())
+
+    def drain():
+        while True:
+            try:
+                data = os.read(master, 4096)
+            except OSError:  # every slave closed
+                return
+            if not data:
+                return
+            tty.written += data
+
+    reader = threading.Thread(target=drain, daemon=True)
+    reader.start()
+    try:
+        yield tty
+    finally:
+        os.close(slave)
+        reader.join(TIMEOUT)
+        os.close(master)
 
 
 class Trace(unittest.TestCase):
@@ -79,12 +114,16 @@ class Trace(unittest.TestCase):
         subprocess.run(["clang++", "-std=c++17", "-O0", "-g", "-o", native, copy], check=True, timeout=TIMEOUT)
         gdb_trace, module_trace = os.path.join(scratch, "gdb.json"), os.path.join(scratch, "module.json")
         helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "helpers", "gdb_next.py")
-        ran = subprocess.run(["gdb", "-q", "-batch", "-nx", "-x", helper, native], capture_output=True,
-                             text=True, stdin=subprocess.DEVNULL, timeout=TIMEOUT,
-                             env=dict(os.environ, DERET_TRACE=gdb_trace))
+        # Both programs write to a terminal, as at a console, so that both
+        # C libraries buffer standard output by line.
+        with terminal() as tty:
+            ran = subprocess.run(["gdb", "-q", "-batch", "-nx", "-x", helper, native], capture_output=True,
+                                 text=True, stdin=subprocess.DEVNULL, timeout=TIMEOUT,
+                                 env=dict(os.environ, DERET_TRACE=gdb_trace, DERET_TTY=tty.name))
         self.assertTrue(os.path.exists(gdb_trace), ran.stdout + ran.stderr)
-        ran = subprocess.run([*program[:-1], "--trace", steps, module_trace, program[-1]], input=b"\n",
-                             capture_output=True, timeout=TIMEOUT)
+        with terminal() as tty:
+            ran = subprocess.run([*program[:-1], "--trace", steps, module_trace, program[-1]], input=b"\n",
+                                 stdout=tty.slave, stderr=subprocess.PIPE, timeout=TIMEOUT)
         self.assertEqual(ran.returncode, 0, ran.stderr)
         with open(gdb_trace, encoding="utf-8") as file:
             gdb_stops = json.load(file)
@@ -105,7 +144,15 @@ class Trace(unittest.TestCase):
         self.assertEqual(len(stops), 105)
         self.assertEqual(stops[-1], {"line": 50, "variables": [
             {"name": "step", "value": 10}, {"name": "total", "value": 45}, {"name": "done", "value": 10},
-            {"name": "index", "reason": "scope"}]})
+            {"name": "index", "reason": "scope"}], "held": ""})
+        # What std::cout holds: nothing until line 28 first runs; the
+        # do ... while's numbers until line 33 ends their line; the for's
+        # until std::cin.sync() at line 48 flushes them through the tie.
+        numbers = "0 1 3 6 10 15 21 28 36 45 "
+        self.assertEqual([(number, stops[number - 1]["line"], stops[number - 1]["held"])
+                          for number in (7, 8, 57, 58, 102, 103, 104)],
+                         [(7, 28, ""), (8, 29, "0 "), (57, 33, numbers), (58, 35, ""), (102, 47, numbers),
+                          (103, 48, numbers), (104, 49, "")])
 
     def test_a_changed_copy_steps_as_gdb_steps_it(self):
         # built as the web build builds the module (or the page), from the copy alone
@@ -141,6 +188,12 @@ class Trace(unittest.TestCase):
             {"name": "step", "value": 7}, {"name": "total", "value": 22}, {"name": "done", "value": 4},
             {"name": "index", "reason": "scope"}])
         self.assertEqual(stops[-1]["variables"][:2], [{"name": "step", "value": 3}, {"name": "total", "value": 3}])
+        # "\n" wrote the label's line at once, and std::flush each number
+        # of the for: nothing is held after them.  The do ... while's
+        # numbers wait as in the program.
+        self.assertEqual([(stop["line"], stop["held"]) for stop in stops if stop["line"] in (35, 41, 42)],
+                         [(35, "0 4 9 15 "), (41, ""), (42, ""), (41, ""), (42, ""), (41, ""), (42, "")])
+        self.assertEqual(next(stop for stop in stops if stop["line"] == 38)["held"], "")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,11 @@
 """Run inside gdb (gdb -batch -x gdb_next.py PROGRAM): steps through main
 with "next" from its first line to its end, and writes each stop to the
-file that $DERET_TRACE names, as JSON: the line, and each variable of the
+file that $DERET_TRACE names, as JSON: the line, each variable of the
 blocks in scope there up to main's own, with its value and the line of its
-declaration."""
+declaration, and what std::cout holds and has not yet written (glibc's
+buffer for stdout, from _IO_write_base to _IO_write_ptr).  The program's
+standard output and error are the terminal that $DERET_TTY names, so that
+stdout is line-buffered, as at a console; its input is the null device."""
 
 import json
 import os
@@ -12,7 +15,18 @@ import gdb
 gdb.execute("set pagination off")
 gdb.execute("set confirm off")
 gdb.execute("break main")
-gdb.execute("run </dev/null >/dev/null")
+gdb.execute(f"set inferior-tty {os.environ['DERET_TTY']}")
+gdb.execute("run </dev/null")
+
+
+def held():
+    stdout = gdb.parse_and_eval("*(struct _IO_FILE *) stdout")
+    base, end = int(stdout["_IO_write_base"]), int(stdout["_IO_write_ptr"])
+    if end <= base:
+        return ""
+    return bytes(gdb.selected_inferior().read_memory(base, end - base)).decode()
+
+
 stops = []
 while gdb.selected_inferior().pid:
     frame = gdb.selected_frame()
@@ -27,7 +41,7 @@ while gdb.selected_inferior().pid:
         if block.function is not None:
             break
         block = block.superblock
-    stops.append({"line": frame.find_sal().line, "variables": variables})
+    stops.append({"line": frame.find_sal().line, "variables": variables, "held": held()})
     gdb.execute("next", to_string=True)
 with open(os.environ["DERET_TRACE"], "w", encoding="utf-8") as file:
     json.dump(stops, file)

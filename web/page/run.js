@@ -101,10 +101,10 @@ class Run {
     const Asyncify = await import("asyncify-wasm");
     // The module calls deret.step at each statement of main, for stepping
     // through it; a run that does not step goes straight on.
-    let memory = null;
-    const step = (k, frame) => this.session?.step(k, frame, memory);
+    let exports = null;
+    const step = (k, frame) => this.session?.step(k, frame, exports);
     const instance = await Asyncify.instantiate(module, { wasi_snapshot_preview1: imports, deret: { step } });
-    memory = instance.exports.memory;
+    exports = { memory: instance.exports.memory, stdout: instance.exports.stdout?.value };
     shim.inst = instance;
     try {
       await instance.exports._start();

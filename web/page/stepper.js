@@ -2,13 +2,17 @@
 // the module calls deret.step(K, frame) at each statement of main
 // (web/tools/steps.py put the calls there), and the build's table, read from the
 // module's DWARF, gives each call's line and address, and where in main's
-// frame each of its variables lives.
+// frame each of its variables lives; and where in stdout's FILE the C
+// library's buffer for standard output starts and ends (held.js).
 //
 // A step pauses at the next call whose line is not the one it started on,
 // and reads main's variables from the module's memory there.  A variable
 // has a value once its declaration has run: the run has paused at its line
 // within its scope and moved on, or come past it.  Outside its scope (an
-// address outside its block), it has none.
+// address outside its block), it has none.  A pause also holds what
+// std::cout has taken and not yet written there.
+import { heldText } from "./held.js";
+
 export class Stepper {
   constructor(table) {
     this.table = table;
@@ -16,10 +20,12 @@ export class Stepper {
     this.declared = new Map(table.variables.map((variable) => [variable.name, "before"]));
   }
 
-  // The pause that call K makes, main's frame base at hand: its line and
+  // The pause that call K makes, main's frame base at hand, in the module
+  // whose memory and stdout (the address it exports) are given: its line,
   // each variable's value, or its reason for having none ("declaration",
-  // "scope"); null where "next" goes on.
-  pause(k, frame, memory) {
+  // "scope"), and the bytes held for standard output, as text (null where
+  // the module tells no stdout); null where "next" goes on.
+  pause(k, frame, { memory, stdout }) {
     const [line, address] = this.table.steps[k];
     if (line === this.line) return null;
     this.line = line;
@@ -36,6 +42,7 @@ export class Stepper {
       if (now !== "run") return { name, reason: "declaration" };
       return { name, value: view.getInt32(frame + offset, true) };
     });
-    return { line, variables };
+    const held = stdout === undefined ? null : heldText(memory, stdout, this.table.stdout);
+    return { line, variables, held };
   }
 }

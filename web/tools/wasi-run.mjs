@@ -5,8 +5,8 @@
 //     node --no-warnings wasi-run.mjs [--trace STEPS.json TRACE.json] deret.wasm [ARGS...]
 //
 // With --trace it steps through main as the page does (stepper.js, with the
-// build's steps.json) and writes every pause to TRACE.json: its line and
-// what main's variables hold there.
+// build's steps.json) and writes every pause to TRACE.json: its line,
+// what main's variables hold there, and what std::cout holds.
 //
 // --no-warnings keeps node's notice that WASI is experimental off standard
 // error, which belongs to the program.  The program's exit status is this
@@ -34,7 +34,7 @@ const stepper = table && new Stepper(JSON.parse(await readFile(table, "utf8")));
 const pauses = [];
 let instance = null;
 const step = (k, frame) => {
-  const pause = stepper?.pause(k, frame, instance.exports.memory);
+  const pause = stepper?.pause(k, frame, { memory: instance.exports.memory, stdout: instance.exports.stdout?.value });
   if (pause) pauses.push(pause);
 };
 ({ instance } = await WebAssembly.instantiate(await readFile(module), { ...wasi.getImportObject(), deret: { step } }));
