@@ -4,7 +4,7 @@
 // (later.html), once the program first waits, and page.js runs it then.
 // It is a bundle of its own, so it shares nothing with the page's script
 // but what install is handed, and it sets window.deretStepping.
-import { Session, markLine, showVariables } from "./stepping.js";
+import { Session, markLine, showHeld, showVariables } from "./stepping.js";
 import { STEPPING_TEXTS } from "./stepping-texts.js";
 
 // Takes the page's parts it works with, and gives back what Step does:
@@ -14,7 +14,13 @@ export function install({ root, buttons, term, write, drawn, say, translate, add
   const view = document.getElementById("stepping"); // the listing and the variables
   document.querySelector(".controls").after(view);
   const variables = document.getElementById("variables");
+  const held = document.getElementById("held");
   const table = JSON.parse(document.getElementById("steps").textContent); // the build's steps.json
+  // The note on what std::cout holds points to the source's own comment on
+  // it, where the source has one.
+  const see = view.querySelector(".held .see");
+  see.hidden = !table.comment;
+  see.querySelector(".comment-line").textContent = `${table.comment}.`;
 
   // While a run steps, the listing stands beside main's variables, with the
   // line that runs next marked; otherwise it is back in the source section.
@@ -37,6 +43,7 @@ export function install({ root, buttons, term, write, drawn, say, translate, add
       if (current()?.session !== session || session.continuing) return;
       markLine(pause.line);
       showVariables(variables, pause, translate);
+      showHeld(held, pause, translate);
       setState("paused", { line: pause.line, pause: number, ...(recorded ? { recorded: "" } : {}) });
       const changes = pause.changes.map((name) =>
         `${name} = ${pause.variables.find((variable) => variable.name === name).value}`).join(", ");

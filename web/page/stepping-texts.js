@@ -1,5 +1,6 @@
 // What only stepping says, in English, the masters, and in Indonesian: the
-// view of main's variables and the status of a pause.  It comes into the
+// view of main's variables and of what std::cout holds, and the status of
+// a pause.  It comes into the
 // page with stepping's script (step-controls.js), which adds it to the
 // catalogue of texts.js; texts.test.mjs holds it to the same rules.
 export const STEPPING_TEXTS = {
@@ -15,6 +16,11 @@ export const STEPPING_TEXTS = {
     recorded: "Recorded pause {pause} of {pauses}. Next to run then: line {line}.",
     recordedChanged: "Recorded pause {pause} of {pauses}. Next to run then: line {line}. Changed: {changes}.",
     waitsForLine: "Line {line} waits for input: type a line in the terminal and press Enter.",
+    held: "Held by std::cout, not yet shown",
+    nothingHeld: "(nothing)",
+    heldNote: "std::cout writes what it holds to the terminal at a line end with std::endl, " +
+      "and before any operation on std::cin.",
+    heldSee: "See the comment at line",
   },
   id: {
     variables: "Variabel main",
@@ -29,5 +35,10 @@ export const STEPPING_TEXTS = {
     recordedChanged: "Jeda terekam {pause} dari {pauses}. Berikutnya dijalankan saat itu: baris {line}. " +
       "Berubah: {changes}.",
     waitsForLine: "Baris {line} menunggu masukan: ketik satu baris di terminal, lalu tekan Enter.",
+    held: "Ditahan std::cout, belum tampil",
+    nothingHeld: "(kosong)",
+    heldNote: "std::cout baru menuliskan isinya ke terminal di akhir baris dengan std::endl, " +
+      "dan sebelum setiap operasi pada std::cin.",
+    heldSee: "Lihat komentar di baris",
   },
 };

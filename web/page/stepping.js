@@ -27,14 +27,16 @@ export class Session {
   }
 
   // deret.step: nothing, where the run goes on; a promise that keeps the
-  // module waiting, where it pauses.
-  step(k, frame, memory) {
+  // module waiting, where it pauses.  module: its memory and stdout.
+  step(k, frame, module) {
     if (this.continuing) return undefined;
-    const pause = this.stepper.pause(k, frame, memory);
+    const pause = this.stepper.pause(k, frame, module);
     if (!pause) return undefined;
-    const before = this.pauses.at(-1)?.variables ?? [];
+    const last = this.pauses.at(-1);
+    const before = last?.variables ?? [];
     pause.changes = pause.variables.filter((variable, n) =>
       "value" in variable && before[n]?.value !== variable.value).map(({ name }) => name);
+    pause.heldChanged = pause.held !== (last ? last.held : "");
     pause.written = this.output.length;
     this.pauses.push(pause);
     this.at = this.pauses.length - 1;
@@ -186,4 +188,28 @@ export function showVariables(table, pause, label) {
       row.removeAttribute("data-changed");
     }
   });
+}
+
+// What std::cout holds at a pause, in the box #held stands in: each space
+// shown as ␣ and each line end as ↵, or "(nothing)"; marked where it
+// changed since the pause before, with a note on why the text waits while
+// it holds any.  label(name) is the page's text of that name.
+const SHOWN = { " ": "\u2423", "\n": "\u21b5\n", "\t": "\u2192" };
+export function showHeld(held, pause, label) {
+  const box = held.closest("figure");
+  box.hidden = pause.held === null;
+  if (pause.held === null) return;
+  held.dataset.held = pause.held;
+  if (pause.held) {
+    held.replaceChildren(pause.held.replace(/[ \n\t]/g, (c) => SHOWN[c]));
+  } else {
+    const nothing = Object.assign(document.createElement("span"), { className: "reason" });
+    nothing.dataset.text = "nothingHeld";
+    nothing.textContent = label("nothingHeld");
+    held.replaceChildren(nothing);
+  }
+  const mark = box.querySelector(".changed");
+  mark.hidden = !pause.heldChanged;
+  box.toggleAttribute("data-changed", pause.heldChanged);
+  box.querySelector(".note").hidden = !pause.held;
 }

@@ -114,12 +114,14 @@ export function holdProgram(page) {
 export const release = (page) => page.evaluate(() => window.releaseProgram());
 
 export const state = (page) => page.evaluate(() => ({ ...document.documentElement.dataset }));
+// The line under the terminal: what the page says it is doing, or why it failed.
+export const said = (page) => page.evaluate(() => document.getElementById("status")?.textContent ?? null);
 
 export async function until(page, wanted, timeout = WAIT) {
   await page.waitForFunction((s) => document.documentElement.dataset.state === s,
                              { timeout, polling: 50 }, wanted)
     .catch(async () => assert.fail(`the page never reached ${wanted}: ${JSON.stringify(await state(page))}, ` +
-                                   `screen ${JSON.stringify(await screen(page))}`));
+                                   `status ${JSON.stringify(await said(page))}, screen ${JSON.stringify(await screen(page))}`));
 }
 
 // What the terminal shows: each row's text without its trailing blanks, and

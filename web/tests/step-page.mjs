@@ -1,7 +1,7 @@
 // Steps through the page's program in a real browser, as a learner does,
 // and writes every pause to TRACE.json as wasi-run.mjs --trace writes the
-// module's: its line, and what the page's table of main's variables shows
-// there, a value or the reason for none.
+// module's: its line, what the page's table of main's variables shows
+// there, a value or the reason for none, and what it shows std::cout holds.
 //
 //     DERET_BROWSER=chromium|firefox node step-page.mjs --trace STEPS.json TRACE.json deret.html
 //
@@ -56,6 +56,7 @@ try {
       variables: [...document.querySelectorAll("#variables [data-variable]")].map((row) =>
         "value" in row.dataset ? { name: row.dataset.variable, value: Number(row.dataset.value) }
           : { name: row.dataset.variable, reason: REASONS[row.querySelector(".reason")?.dataset.text] }),
+      held: document.querySelector("#held[data-held]")?.dataset.held ?? null,
     }), REASONS));
   }
   assert(seen.errors.length === 0, `the page wrote errors: ${seen.errors.join("; ")}`);

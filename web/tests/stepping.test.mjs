@@ -41,6 +41,22 @@ const view = (page) => page.evaluate(() => {
   };
 });
 
+// What the page shows std::cout holds: the bytes (data-held), the box's
+// text, whether it is marked changed, and its note where shown.
+const heldView = (page) => page.evaluate(() => {
+  const held = document.getElementById("held");
+  const box = held.closest("figure");
+  const note = box.querySelector(".note");
+  return {
+    held: held.dataset.held, shown: held.textContent, changed: !box.querySelector(".changed").hidden,
+    note: note.hidden ? null : note.textContent, box: !box.hidden,
+  };
+});
+const NOTE = "std::cout writes what it holds to the terminal at a line end with std::endl, " +
+  "and before any operation on std::cin. See the comment at line 44.";
+const NUMBERS = "0 1 3 6 10 15 21 28 36 45 ";
+const NUMBERS_SHOWN = "0\u24231\u24233\u24236\u242310\u242315\u242321\u242328\u242336\u242345\u2423";
+
 // Whether the marked line is in sight inside the listing's box, which
 // scrolls on its own while stepping; and how far the page has scrolled.
 const inSight = (page) => page.evaluate(() => {
@@ -103,6 +119,7 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
       buttons: ["back", "step", "continue", "again"], table: true, focus: "step",
     });
     assert.equal(await page.$eval("#back", (button) => button.disabled), true, "Back, at the first pause");
+    assert.deepEqual(await heldView(page), { held: "", shown: "(nothing)", changed: false, note: null, box: true });
     assert.equal(await page.$eval("#code", (code) => code.textContent), SOURCE, "the listing is the source");
     assert.deepEqual((await screen(page)).rows, [], "nothing is written before main's first line");
 
@@ -154,6 +171,8 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
                      ["35", "Paused. Next to run: line 35.",
                       ["step =10 | 10", "total =55 | 55", "done =10 | 10", "index | not in scope here"]]);
     assert.deepEqual((await screen(page)).rows, [...TITLE, "0 1 3 6 10 15 21 28 36 45"]);
+    assert.deepEqual(await heldView(page), { held: "", shown: "(nothing)", changed: true, note: null, box: true },
+                     "std::endl on line 33 wrote the numbers out");
     for (const wanted of [57, 56, 55, 54]) await go(page, wanted, "#back");
     assert.deepEqual(await view(page), {
       state: "paused", line: "30", pause: "54", recorded: "", marked: ["        total += step;\n"],
@@ -162,11 +181,18 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
       buttons: ["back", "step", "continue", "again"], table: true, focus: "back",
     });
     assert.deepEqual((await screen(page)).rows, TITLE, "the terminal as it was at pause 54");
+    assert.deepEqual(await heldView(page), {
+      held: NUMBERS, shown: NUMBERS_SHOWN, changed: false, note: NOTE, box: true,
+    }, "what std::cout held at pause 54, since line 28 wrote 45 at pause 52");
+    await go(page, 53, "#back");
+    assert.equal((await heldView(page)).changed, true, "line 28 wrote 45 just before pause 53");
+    await go(page, 54);
     assert.deepEqual(await inSight(page), { inBox: true, page: [0, 0] }, "line 30, at pause 54");
 
     await go(page, 55);
     assert.deepEqual((await view(page)).variables,
                      ["step =10 | 10", "total =55 | 55 changed", "done =9 | 9", "index | not in scope here"]);
+    assert.deepEqual(await heldView(page), { held: NUMBERS, shown: NUMBERS_SHOWN, changed: false, note: NOTE, box: true });
     for (const wanted of [56, 57]) await go(page, wanted);
     assert.equal((await view(page)).status, "Recorded pause 57 of 58. Next to run then: line 33.");
     await go(page, 58);
@@ -263,6 +289,11 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
     assert.deepEqual(await page.evaluate(() => ["back", "step", "continue", "again"].map((id) =>
       document.getElementById(id).textContent).concat(document.querySelector("#variables caption").textContent)),
                      ["Mundur", "Langkah", "Lanjutkan", "Jalankan lagi", "Variabel main"]);
+    assert.deepEqual([await page.$eval(".held figcaption", (caption) => caption.textContent), await heldView(page)], [
+      "Ditahan std::cout, belum tampil",
+      { held: "0 ", shown: "0\u2423", changed: false, box: true,
+        note: "std::cout baru menuliskan isinya ke terminal di akhir baris dengan std::endl, " +
+          "dan sebelum setiap operasi pada std::cin. Lihat komentar di baris 44." }]);
     await shot(page, "paused-id"); // inside the do ... while: README.id.md shows it
     await go(page, 10);
     assert.equal((await view(page)).status, "Dijeda. Berikutnya dijalankan: baris 31. Berubah: total = 1.");
@@ -298,7 +329,7 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
     const { page, seen } = await opened(here, 9, { phone: true });
     const fits = await page.evaluate(() => ({
       wider: document.documentElement.scrollWidth > document.documentElement.clientWidth,
-      outside: [...document.querySelectorAll(".controls button:not([hidden]), #variables, #stepping .listing")]
+      outside: [...document.querySelectorAll(".controls button:not([hidden]), #variables, #held, #stepping .listing")]
         .filter((element) => element.getBoundingClientRect().right > document.documentElement.clientWidth).map((element) => element.id),
     }));
     assert.deepEqual(fits, { wider: false, outside: [] }, "on a 390 px phone");

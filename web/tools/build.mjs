@@ -159,7 +159,15 @@ const filled = (file, fields) => withTexts(readFileSync(join(pageFiles, file), "
 // What the page puts in once the program waits: the source and the notices.
 // The table as JSON in a script element: "<" written as an escape, so that
 // nothing in it can end the element.
-const steps = opts.steps ? JSON.stringify(JSON.parse(readFileSync(opts.steps, "utf8"))).replace(/</g, "\\u003c") : "";
+// With it, the line of the source's comment that says why std::cout's text
+// waits, to which the note beside what std::cout holds points.
+function stepsTable() {
+  const table = JSON.parse(readFileSync(opts.steps, "utf8"));
+  const at = readFileSync(opts.source, "utf8").split("\n").findIndex((line) => /\/\/.*flushes std::cout/.test(line));
+  if (at >= 0) table.comment = at + 1;
+  return JSON.stringify(table).replace(/</g, "\\u003c");
+}
+const steps = opts.steps ? stepsTable() : "";
 const later = filled("later.html", {
   SOURCE: sourceSection(), NOTICES: escape(noticesText()), STEPS: steps,
   STEPPINGSTYLE: steppingStyle, STEPPINGSCRIPT: steppingScript.trimEnd(),
