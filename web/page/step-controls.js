@@ -20,7 +20,7 @@ export function install({ root, buttons, term, write, drawn, say, translate, add
   // it, where the source has one.
   const see = view.querySelector(".held .see");
   see.hidden = !table.comment;
-  see.querySelector(".comment-line").textContent = `${table.comment}.`;
+  if (table.comment) see.querySelector(".comment-line").textContent = `${table.comment}.`;
 
   // While a run steps, the listing stands beside main's variables, with the
   // line that runs next marked; otherwise it is back in the source section.
