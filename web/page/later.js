@@ -13,13 +13,19 @@ import { language, showTexts } from "./language.js";
 
 let later = null; // putting it in, once begun
 
-// Puts the later part in, then calls arrived(), before its texts are put in
-// the page's language.  The same promise each time, once begun; none while
-// the page has not been read as far as the part.
+// Until the whole document has been read: the part's element is there as
+// soon as its start has been, with only what has come of its text so far.
+// The program may wait before then, where the page comes slowly or the
+// machine is busy.
+const read = () => (document.readyState !== "loading" ? Promise.resolve()
+  : new Promise((resolve) => document.addEventListener("DOMContentLoaded", resolve, { once: true })));
+
+// Puts the later part in, once the document has been read, then calls
+// arrived(), before its texts are put in the page's language.  The same
+// promise each time.
 export function showLater(arrived) {
-  const packed = document.getElementById("later");
-  if (!packed || later) return later;
-  return later = unpack(packed.textContent).then((bytes) => {
+  return later ??= read().then(() => unpack(document.getElementById("later").textContent)).then((bytes) => {
+    const packed = document.getElementById("later");
     const template = document.createElement("template");
     template.innerHTML = new TextDecoder().decode(bytes);
     const content = template.content;

@@ -48,9 +48,6 @@ const later = () => showLater(() => {
 onState((state) => {
   if (state !== "running") requestAnimationFrame(later);
 });
-document.addEventListener("DOMContentLoaded", () => {
-  if (!["loading", "running"].includes(root.dataset.state)) later();
-});
 
 // Step waits for stepping to come in, where it has not yet.
 let starting = false;
@@ -63,7 +60,6 @@ buttons.step.addEventListener("click", async () => {
     } finally {
       starting = false;
     }
-    if (!stepping) return; // the page has not been read as far as the later part
   }
   stepping.step();
 });

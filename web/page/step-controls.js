@@ -1,5 +1,7 @@
 // Stepping's controls: Step, Back and Continue, the view of main's
-// variables beside the listing, and how a pause is shown.  This script is
+// variables and of what std::cout holds beside the listing, and how a
+// pause is shown: while a run that steps is paused, <html> has data-line
+// and data-pause too (and data-recorded at a recorded pause).  This script is
 // not in the page's first one: it comes in with the later part
 // (later.html), once the program first waits, and page.js runs it then.
 // It is a bundle of its own, so it shares nothing with the page's script

@@ -10,10 +10,12 @@
 // case alone: DERET_FC_REPLAY=seed:path (checkRandom in browser.mjs).
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { createServer } from "node:http";
 import fc from "fast-check";
 import {
-  BROWSER, CASE_WAIT, WAIT, checkRandom, checkWaiting, clickStill, holdProgram, open, paste, pause, press, release, screen, scrolled,
-  session, state, still, until, untilLater,
+  BROWSER, CASE_WAIT, PAGE, SETTLE, WAIT, checkRandom, checkWaiting, clickStill, holdProgram, open, paste, pause, press, release,
+  said, screen, scrolled, session, state, still, until, untilLater,
 } from "./browser.mjs";
 
 const x = (n) => "x".repeat(n);
@@ -47,6 +49,44 @@ describe(`deret.html in ${BROWSER}, under hostile input`, () => {
     }
     assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
     await page.close();
+  });
+
+  test("a page whose end comes late: the program waits, and the rest comes in once it has all come", { timeout: 120_000 }, async () => {
+    // As over a slow network, or on a busy machine whose parser falls
+    // behind the program: the page's bytes stop inside its later part,
+    // whose element is there by then with only half of its text.
+    const bytes = readFileSync(PAGE);
+    const cut = bytes.indexOf('<script type="application/gzip;base64" id="later">') + 2_000;
+    let sendRest;
+    const rest = new Promise((resolve) => { sendRest = resolve; });
+    const server = createServer(async (request, response) => {
+      response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+      response.write(bytes.subarray(0, cut));
+      await rest;
+      response.end(bytes.subarray(cut));
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    try {
+      const { page, seen } = await open(here.browser);
+      const going = page.goto(`http://127.0.0.1:${server.address().port}/deret.html`, { timeout: 2 * WAIT });
+      going.catch(() => {}); // awaited below, once the rest is sent
+      await page.waitForFunction(() => ["reading", "error"].includes(document.documentElement.dataset.state),
+                                 { timeout: WAIT, polling: 50 });
+      await pause(SETTLE);
+      assert.deepEqual([(await state(page)).state, await said(page), await page.evaluate(() => document.readyState),
+                        await page.$("#notices")], ["reading", "", "loading", null], "while the page's end has not come");
+      sendRest();
+      await going;
+      await untilLater(page);
+      await page.click("#step");
+      await page.waitForFunction(() => document.documentElement.dataset.pause === "1", { timeout: WAIT, polling: 50 })
+        .catch(async () => assert.fail(`no first pause: ${JSON.stringify(await state(page))}, ${await said(page)}`));
+      assert.deepEqual(seen.errors, []);
+      await page.close();
+    } finally {
+      sendRest();
+      server.close();
+    }
   });
 
   test("an error nobody handles is shown, and stays", { timeout: 120_000 }, async () => {
