@@ -21,6 +21,7 @@ own by CMAKE from the PROJECT's source with nothing else changed.
 
 import argparse
 import contextlib
+import csv
 import json
 import os
 import pty
@@ -55,7 +56,7 @@ def expected(stops, names):
             else:
                 state[name] = "at" if line == declared_at else "before"
                 variables.append({"name": name, "reason": "declaration"})
-        shown.append({"line": line, "variables": variables, "held": stop["held"]})
+        shown.append({"line": line, "variables": variables, "held": stop["held"], "written": stop["written"]})
     return shown
 
 
@@ -67,6 +68,8 @@ CHANGES = [("int main()\n{", "// a changed copy\n\n\nint main()\n{"), ("int step
            ("while (done != 10);", "while (done != 4);"), ("index <= 9;", "index <= 2;"),
            ("++step;\n        total += step;", "++step; total += step;"),
            ("    std::cin.clear();", "    while (done != 0) --done;\n    std::cin.clear();"),
+           # a quote and a comma in a line, which CSV must quote
+           ('"Dengan Loop while"', '"Dengan \\"Loop\\", while"'),
            # a line end written as "\n", which a terminal's line buffering
            # writes out at once, and each number flushed as it is written
            ('"Dengan Loop for" << std::endl;', '"Dengan Loop for\\n";'),
@@ -115,11 +118,10 @@ class Trace(unittest.TestCase):
         gdb_trace, module_trace = os.path.join(scratch, "gdb.json"), os.path.join(scratch, "module.json")
         helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "helpers", "gdb_next.py")
         # Both programs write to a terminal, as at a console, so that both
-        # C libraries buffer standard output by line.
-        with terminal() as tty:
-            ran = subprocess.run(["gdb", "-q", "-batch", "-nx", "-x", helper, native], capture_output=True,
-                                 text=True, stdin=subprocess.DEVNULL, timeout=TIMEOUT,
-                                 env=dict(os.environ, DERET_TRACE=gdb_trace, DERET_TTY=tty.name))
+        # C libraries buffer standard output by line (gdb_next.py opens its own).
+        ran = subprocess.run(["gdb", "-q", "-batch", "-nx", "-x", helper, native], capture_output=True,
+                             text=True, stdin=subprocess.DEVNULL, timeout=TIMEOUT,
+                             env=dict(os.environ, DERET_TRACE=gdb_trace))
         self.assertTrue(os.path.exists(gdb_trace), ran.stdout + ran.stderr)
         with terminal() as tty:
             ran = subprocess.run([*program[:-1], "--trace", steps, module_trace, program[-1]], input=b"\n",
@@ -136,6 +138,18 @@ class Trace(unittest.TestCase):
         self.assertEqual([stop["line"] for stop in module_stops], [stop["line"] for stop in want])
         for number, (got, wanted) in enumerate(zip(module_stops, want), 1):
             self.assertEqual(got, wanted, f"pause {number}, before line {wanted['line']}")
+        # The page's trace table, saved as CSV (step-page.mjs writes it beside
+        # its trace), read back: a row for each of gdb's stops.
+        saved = module_trace[:-len(".json")] + ".csv"
+        if os.path.exists(saved):
+            with open(saved, encoding="utf-8-sig", newline="") as file:
+                rows = list(csv.reader(file, strict=True))
+            self.assertEqual(rows[0], ["Pause", "Line", *names, "Written since the pause before", "Held by std::cout"])
+            reasons = {"declaration": "not declared yet", "scope": "not in scope here"}
+            self.assertEqual(rows[1:], [
+                [str(number), str(stop["line"]),
+                 *(str(v["value"]) if "value" in v else reasons[v["reason"]] for v in stop["variables"]),
+                 stop["written"], stop["held"]] for number, stop in enumerate(want, 1)])
         return module_stops
 
     def test_the_module_steps_as_gdb_does(self):
@@ -144,7 +158,23 @@ class Trace(unittest.TestCase):
         self.assertEqual(len(stops), 105)
         self.assertEqual(stops[-1], {"line": 50, "variables": [
             {"name": "step", "value": 10}, {"name": "total", "value": 45}, {"name": "done", "value": 10},
-            {"name": "index", "reason": "scope"}], "held": ""})
+            {"name": "index", "reason": "scope"}], "held": "", "written": ""})
+        # What reached the terminal since the pause before: each line as
+        # std::endl flushes it, the do ... while's numbers once line 33 has
+        # ended their line, and the for's once std::cin.sync() at line 48 has
+        # flushed them; together, the terminal's six lines.
+        self.assertEqual([(number, stop["line"], stop["written"]) for number, stop in enumerate(stops, 1)
+                          if stop["written"]], [
+            (4, 22, "DERET BIL ANGAN DENGAN KENAIKAN POLA BILANGAN BULAT \n"),
+            (5, 23, "---------------------------------------------------\n"),
+            (6, 26, "Dengan Loop while\n"),
+            (58, 35, "0 1 3 6 10 15 21 28 36 45 \n"),
+            (61, 38, "Dengan Loop for\n"),
+            (104, 49, "0 1 3 6 10 15 21 28 36 45 ")])
+        self.assertEqual("".join(stop["written"] for stop in stops).encode(),
+                         b"DERET BIL ANGAN DENGAN KENAIKAN POLA BILANGAN BULAT \n"
+                         b"---------------------------------------------------\nDengan Loop while\n"
+                         b"0 1 3 6 10 15 21 28 36 45 \nDengan Loop for\n0 1 3 6 10 15 21 28 36 45 ")
         # What std::cout holds: nothing until line 28 first runs; the
         # do ... while's numbers until line 33 ends their line; the for's
         # until std::cin.sync() at line 48 flushes them through the tie.
@@ -194,6 +224,8 @@ class Trace(unittest.TestCase):
         self.assertEqual([(stop["line"], stop["held"]) for stop in stops if stop["line"] in (35, 41, 42)],
                          [(35, "0 4 9 15 "), (41, ""), (42, ""), (41, ""), (42, ""), (41, ""), (42, "")])
         self.assertEqual(next(stop for stop in stops if stop["line"] == 38)["held"], "")
+        self.assertEqual([stop["written"] for stop in stops[4:6]], ["---------------------------------------------------\n",
+                                                                   'Dengan "Loop", while\n'])
 
 
 if __name__ == "__main__":

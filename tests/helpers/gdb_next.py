@@ -2,20 +2,43 @@
 with "next" from its first line to its end, and writes each stop to the
 file that $DERET_TRACE names, as JSON: the line, each variable of the
 blocks in scope there up to main's own, with its value and the line of its
-declaration, and what std::cout holds and has not yet written (glibc's
-buffer for stdout, from _IO_write_base to _IO_write_ptr).  The program's
-standard output and error are the terminal that $DERET_TTY names, so that
-stdout is line-buffered, as at a console; its input is the null device."""
+declaration, what std::cout holds and has not yet written (glibc's buffer
+for stdout, from _IO_write_base to _IO_write_ptr), and what the program
+wrote since the stop before.  The program's standard output and error are
+a terminal of this script's own, so that stdout is line-buffered, as at a
+console (raw, so that its line ends reach it as written); its input is the
+null device."""
 
 import json
 import os
+import pty
+import tty
 
 import gdb
+
+master, slave = pty.openpty()
+tty.setraw(slave)
+os.set_blocking(master, False)
+
+
+def written():
+    """What has reached the terminal since this was last asked: all of it,
+    as the program is stopped."""
+    data = bytearray()
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except BlockingIOError:
+            return data.decode()
+        if not chunk:
+            return data.decode()
+        data += chunk
+
 
 gdb.execute("set pagination off")
 gdb.execute("set confirm off")
 gdb.execute("break main")
-gdb.execute(f"set inferior-tty {os.environ['DERET_TTY']}")
+gdb.execute(f"set inferior-tty {os.ttyname(slave)}")
 gdb.execute("run </dev/null")
 
 
@@ -41,7 +64,7 @@ while gdb.selected_inferior().pid:
         if block.function is not None:
             break
         block = block.superblock
-    stops.append({"line": frame.find_sal().line, "variables": variables, "held": held()})
+    stops.append({"line": frame.find_sal().line, "variables": variables, "held": held(), "written": written()})
     gdb.execute("next", to_string=True)
 with open(os.environ["DERET_TRACE"], "w", encoding="utf-8") as file:
     json.dump(stops, file)

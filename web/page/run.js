@@ -47,6 +47,7 @@ class Run {
     const run = this;
     return new (class extends CharacterDevice {
       fd_write(data) {
+        run.session?.wrote(data);
         slave.write(Array.from(data));
         if (counted) {
           run.bytes += data.length;
@@ -66,7 +67,7 @@ class Run {
     setState("reading");
     if (this.session) { // the keys go to the terminal now, and the buttons are hidden
       term.focus();
-      if (!this.session.continuing) say("waitsForLine", { line: this.session.pauses.at(-1).line });
+      if (!this.session.continuing) this.session.reading();
     }
     await new Promise((resolve, reject) => {
       this.waiting = { resolve, reject };

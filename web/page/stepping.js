@@ -2,24 +2,40 @@
 // how the page shows one.  The module calls deret.step at each statement of
 // main; the Stepper (stepper.js) says where that makes a pause, with the
 // line and main's variables read from the module's memory.  Every pause is
-// recorded with what the terminal had been written by then, so that Back
-// can show the pauses before; Step goes forward through the recording, and
-// from the last pause on, live.
+// recorded with what the program wrote since the pause before, and with
+// how far the terminal had been written by then, so that any pause before
+// can be shown again as it was (Back, the trace table, the timeline); Step
+// goes forward through the recording, and from the last pause on, live.
+//
+// The module runs only from the last pause.  It shows the next pause it
+// makes, or, on its way to a goal, records the pauses before it without
+// showing them or waiting at them: a pause by its number (a link), or the
+// next pause at a line with a breakpoint (Continue).
 import { Stepper } from "./stepper.js";
 
 export class Session {
   // table: the build's steps.json; terminal: { write(data, done), reset() },
-  // the terminal's own; shown(pause): called once a pause is to be shown.
-  constructor(table, terminal, shown) {
+  // the terminal's own; shown(pause): called once a pause is to be shown;
+  // waited(pause, past): called when the program waits for a line, after
+  // pause, the last one, with past the number of the pause that was asked
+  // for and not reached (or null); breakpoints: a Set of lines, which the
+  // page may change at any time; goal: the number of the pause to run to
+  // (null: the next).
+  constructor(table, terminal, { shown, waited, breakpoints = new Set(), goal = null }) {
     this.stepper = new Stepper(table);
     this.terminal = terminal;
     this.shown = shown;
-    this.pauses = []; // { line, variables, changes, written }
+    this.waited = waited;
+    this.breakpoints = breakpoints;
+    this.goal = goal; // null: show the next pause; a number: that pause; "breaks": one at a breakpoint
+    this.pauses = []; // { line, variables, held, changes, heldChanged, written, drawnTo }
     this.at = -1; // the pause shown, an index into pauses
     this.resume = null; // { resolve, reject } while the module waits at its pause
     this.ready = false; // the pause is shown, and a step may go on from it
-    this.continuing = false; // Continue was pressed: no more pauses
+    this.continuing = false; // Continue was pressed with no breakpoint: no more pauses
     this.output = []; // what the terminal has been written in this run
+    this.text = ""; // what the program has written since the last pause
+    this.decoder = new TextDecoder();
   }
 
   get live() {
@@ -37,15 +53,30 @@ export class Session {
     pause.changes = pause.variables.filter((variable, n) =>
       "value" in variable && before[n]?.value !== variable.value).map(({ name }) => name);
     pause.heldChanged = pause.held !== (last ? last.held : "");
-    pause.written = this.output.length;
+    pause.written = this.text + this.decoder.decode();
+    this.text = "";
+    pause.drawnTo = this.output.length;
     this.pauses.push(pause);
-    this.at = this.pauses.length - 1;
+    this.at = this.pauses.length - 1; // the module runs only from the last pause
+    if (!this.stops(pause)) return undefined; // recorded on the way
+    this.goal = null;
     this.ready = false;
     const waiting = new Promise((resolve, reject) => {
       this.resume = { resolve, reject };
     });
     this.shown(pause);
     return waiting;
+  }
+
+  stops(pause) {
+    if (this.goal === null) return true;
+    if (this.goal === "breaks") return this.breakpoints.has(pause.line);
+    return this.pauses.length >= this.goal;
+  }
+
+  // What the program writes to its standard output or error, as bytes.
+  wrote(bytes) {
+    this.text += this.decoder.decode(bytes, { stream: true });
   }
 
   // Whatever is written to the terminal in this run: kept, and shown unless
@@ -56,42 +87,56 @@ export class Session {
     else done?.();
   }
 
+  // The program waits for a line, after the last pause: a pause asked for
+  // and not reached is given up, and the next one is shown.
+  reading() {
+    const past = typeof this.goal === "number" ? this.goal : null;
+    if (past !== null) this.goal = null;
+    this.waited(this.pauses.at(-1), past);
+  }
+
   // The terminal as it was at pause number at.
   redraw(at) {
     this.terminal.reset();
-    const written = at < this.pauses.length ? this.pauses[at].written : this.output.length;
+    const written = at < this.pauses.length ? this.pauses[at].drawnTo : this.output.length;
     for (const data of this.output.slice(0, written)) this.terminal.write(data);
   }
 
+  // The recorded pause at index, with the terminal as it was then (the
+  // last one: as it is).  False while the module is on its way to a pause
+  // not yet shown.
+  show(index) {
+    if (!this.ready || index < 0 || index >= this.pauses.length) return false;
+    this.at = index;
+    this.redraw(this.live ? this.pauses.length : index);
+    this.shown(this.pauses[index]);
+    return true;
+  }
+
   // Step: the next recorded pause, or from the live one on to the next.
-  // False while the module is on its way to a pause not yet shown.
   forward() {
     if (!this.ready) return false;
-    if (!this.live) {
-      this.at += 1;
-      this.redraw(this.live ? this.pauses.length : this.at);
-      this.shown(this.pauses[this.at]);
-      return true;
-    }
+    if (!this.live) return this.show(this.at + 1);
     this.go();
     return true;
   }
 
   // Back: the recorded pause before the one shown.
   backward() {
-    if (!this.ready || this.at === 0) return false;
-    this.at -= 1;
-    this.redraw(this.at);
-    this.shown(this.pauses[this.at]);
-    return true;
+    return this.at > 0 && this.show(this.at - 1);
   }
 
-  // Continue: on without pausing, from where the module is.
+  // Continue: to the next pause at a line with a breakpoint, recorded or
+  // made by running on; with none, on without pausing, from where the
+  // module is.  "recorded" where it shows a recorded pause.
   proceed() {
     if (!this.ready) return false;
+    const ahead = this.pauses.findIndex((pause, n) => n > this.at && this.breakpoints.has(pause.line));
+    if (ahead >= 0) return this.show(ahead) && "recorded";
     if (!this.live) this.redraw(this.pauses.length);
     this.at = this.pauses.length - 1;
-    this.continuing = true;
+    if (this.breakpoints.size) this.goal = "breaks";
+    else this.continuing = true;
     this.go();
     return true;
   }
@@ -130,7 +175,7 @@ export function markLine(line) {
   if (line !== null && !home) {
     home = document.createComment("the listing, while stepping");
     listing.replaceWith(home);
-    document.getElementById("stepping").prepend(listing);
+    document.querySelector("#stepping .pair").prepend(listing);
   } else if (line === null && home) {
     home.replaceWith(listing);
     home = null;

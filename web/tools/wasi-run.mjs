@@ -6,7 +6,8 @@
 //
 // With --trace it steps through main as the page does (stepper.js, with the
 // build's steps.json) and writes every pause to TRACE.json: its line,
-// what main's variables hold there, and what std::cout holds.
+// what main's variables hold there, what std::cout holds, and what the
+// program wrote since the pause before.
 //
 // --no-warnings keeps node's notice that WASI is experimental off standard
 // error, which belongs to the program.  The program's exit status is this
@@ -33,11 +34,31 @@ const wasi = new WASI({ version: "preview1", args: [module, ...args], env, retur
 const stepper = table && new Stepper(JSON.parse(await readFile(table, "utf8")));
 const pauses = [];
 let instance = null;
+let written = []; // the bytes written to standard output and error since the last pause
 const step = (k, frame) => {
   const pause = stepper?.pause(k, frame, { memory: instance.exports.memory, stdout: instance.exports.stdout?.value });
-  if (pause) pauses.push(pause);
+  if (!pause) return;
+  pause.written = Buffer.concat(written).toString("utf8");
+  written = [];
+  pauses.push(pause);
 };
-({ instance } = await WebAssembly.instantiate(await readFile(module), { ...wasi.getImportObject(), deret: { step } }));
+const imports = wasi.getImportObject();
+if (stepper) {
+  const system = imports.wasi_snapshot_preview1;
+  const write = system.fd_write;
+  system.fd_write = (fd, iovs, count, nwritten) => {
+    if (fd === 1 || fd === 2) {
+      const view = new DataView(instance.exports.memory.buffer);
+      for (let n = 0; n < count; n += 1) {
+        const base = view.getUint32(iovs + 8 * n, true);
+        written.push(Buffer.from(instance.exports.memory.buffer, base, view.getUint32(iovs + 8 * n + 4, true)));
+      }
+      written = [Buffer.concat(written)]; // copied now: the program reuses its buffer
+    }
+    return write(fd, iovs, count, nwritten);
+  };
+}
+({ instance } = await WebAssembly.instantiate(await readFile(module), { ...imports, deret: { step } }));
 const status = wasi.start(instance);
 if (traced) await writeFile(traced, JSON.stringify(pauses));
 exit(status);
