@@ -18,16 +18,24 @@ const asked = () =>
   (navigator.languages ?? [navigator.language]).map((tag) => String(tag).toLowerCase().split("-")[0])
     .find((primary) => primary in TEXTS) ?? "en";
 export let language = kept() in TEXTS ? kept() : asked();
-let said = { name: "loading", values: {} }; // what the status line says
+let said = { name: "loading", values: {}, note: null }; // what the status line says
+const changes = []; // called after each change of language
 const version = document.querySelector("h1 small").textContent;
 
 // The page's text of that name, in its language.
 export const translate = (name, values = {}) => text(language, name, values);
 
-export function say(name, values = {}) {
-  said = { name, values };
-  status.textContent = name ? translate(name, values) : "";
+// The status line says name's text; with note ({ name, values }), that
+// text after it.
+export function say(name, values = {}, note = null) {
+  said = { name, values, note };
+  status.textContent = [name && translate(name, values), note && translate(note.name, note.values)]
+    .filter(Boolean).join(" ");
 }
+
+// fn(), after the page's texts are put in another language: for the parts
+// whose texts are not an element's whole text (data-text).
+export const onLanguage = (fn) => changes.push(fn);
 
 // Every text on the page, in its language, and the status said anew.
 export function showTexts() {
@@ -41,7 +49,8 @@ export function showTexts() {
   for (const element of document.querySelectorAll("[data-text]")) {
     element.textContent = translate(element.dataset.text);
   }
-  say(said.name, said.values);
+  say(said.name, said.values, said.note);
+  for (const fn of changes) fn();
 }
 
 // The reader's choice, kept where the browser lets the page keep it.

@@ -9,8 +9,10 @@
 // - tty.js: the terminal, its line discipline, and when a write is drawn;
 // - run.js: a run of the program, its standard streams and its module;
 // - later.js: the later part, which brings the source, the notices, and
-//   stepping (step-controls.js, with stepping.js and stepper.js), which a
-//   run that never steps does not pay for.
+//   stepping (step-controls.js, with stepping.js, stepper.js, the trace
+//   table, the timeline and the breakpoints), which a run that never steps
+//   does not pay for;
+// - address.js: the address as a link to a pause (#pause=K&break=N1,N2).
 //
 // xterm.js draws the terminal; xterm-pty stands between it and the program
 // as a terminal's line discipline does; browser_wasi_shim gives the module
@@ -18,11 +20,12 @@
 // standard input wait for a key without blocking the page.
 import { buttons, page, root } from "./shared.js";
 import { addTexts } from "./texts.js";
-import { choose, say, translate } from "./language.js";
+import { choose, onLanguage, say, translate } from "./language.js";
 import { fail, onState, setState } from "./controls.js";
 import { drawn, term, write } from "./tty.js";
 import { run } from "./run.js";
 import { runScript, showLater } from "./later.js";
+import { readAddress } from "./address.js";
 
 for (const button of document.querySelectorAll("[data-language]")) {
   button.addEventListener("click", () => {
@@ -35,11 +38,14 @@ for (const button of document.querySelectorAll("[data-language]")) {
 let program = null; // the compiled module
 let stepping = null; // what Step does, once stepping's script has come in
 
+// What the address asks for: a pause to step to, breakpoints.
+const asked = readAddress(location.hash);
+
 // Stepping's script comes in with the later part, and runs then.
 const later = () => showLater(() => {
   runScript("stepping-script");
   stepping = window.deretStepping.install({
-    root, buttons, term, write, drawn, say, translate, addTexts, setState, onState,
+    root, buttons, term, write, drawn, say, translate, addTexts, setState, onState, onLanguage, asked,
     current: () => page.current,
     run: (session) => run(program, session),
   });
@@ -64,6 +70,12 @@ buttons.step.addEventListener("click", async () => {
   stepping.step();
 });
 buttons.again.addEventListener("click", () => run(program));
+// A pause asked for in the address bar of the open page: a run that steps
+// to it.
+window.addEventListener("hashchange", () => {
+  const { pause } = readAddress(location.hash);
+  if (pause !== null && program) later().then(() => stepping.open(pause));
+});
 buttons.enter.addEventListener("click", () => {
   term.focus();
   term.input("\r", true);
@@ -77,7 +89,10 @@ if (window.deretModule === undefined) {
   window.deretModule.then(
     (module) => {
       program = module;
-      run(program);
+      // An address that asks for a pause starts with a run that steps to
+      // it, stepping brought in at once; any other, with a normal run.
+      if (asked.pause === null) run(program);
+      else later().then(() => stepping.open(asked.pause));
     },
     (error) => fail("unloadable", { error }),
   );

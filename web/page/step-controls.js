@@ -1,19 +1,29 @@
-// Stepping's controls: Step, Back and Continue, the view of main's
-// variables and of what std::cout holds beside the listing, and how a
-// pause is shown: while a run that steps is paused, <html> has data-line
-// and data-pause too (and data-recorded at a recorded pause).  This script is
-// not in the page's first one: it comes in with the later part
-// (later.html), once the program first waits, and page.js runs it then.
-// It is a bundle of its own, so it shares nothing with the page's script
-// but what install is handed, and it sets window.deretStepping.
+// Stepping's controls: Step, Back and Continue, and how a pause is shown:
+// the listing with the line that runs next, main's variables, what
+// std::cout holds, the trace table of every recorded pause, the timeline,
+// the breakpoints, and the address, which follows the pause shown (a link
+// to it: address.js).  While a run that steps is paused, <html> has
+// data-line and data-pause too (and data-recorded at a recorded pause).
+// This script is not in the page's first one: it comes in with the later
+// part (later.html), once the program first waits, or at once for an
+// address that asks for a pause, and page.js runs it then.  It is a bundle
+// of its own, so it shares nothing with the page's script but what install
+// is handed, and it sets window.deretStepping.
 import { Session, markLine, showHeld, showVariables } from "./stepping.js";
 import { STEPPING_TEXTS } from "./stepping-texts.js";
+import { breakpoints, installToggles } from "./breakpoints.js";
+import { TraceTable } from "./trace-table.js";
+import { Timeline } from "./timeline.js";
+import { fragment, showAddress } from "./address.js";
 
-// Takes the page's parts it works with, and gives back what Step does:
-// step(), on from a pause, or a new run that steps.
-export function install({ root, buttons, term, write, drawn, say, translate, addTexts, setState, onState, current, run }) {
+// Takes the page's parts it works with, and what the address asked for
+// (address.js), and gives back what Step does, step(), on from a pause, or
+// a new run that steps; and open(asked), a run that steps to a pause.
+export function install({
+  root, buttons, term, write, drawn, say, translate, addTexts, setState, onState, onLanguage, current, run, asked,
+}) {
   addTexts(STEPPING_TEXTS);
-  const view = document.getElementById("stepping"); // the listing and the variables
+  const view = document.getElementById("stepping"); // the listing, the variables, the trace
   document.querySelector(".controls").after(view);
   const variables = document.getElementById("variables");
   const held = document.getElementById("held");
@@ -24,60 +34,150 @@ export function install({ root, buttons, term, write, drawn, say, translate, add
   see.hidden = !table.comment;
   if (table.comment) see.querySelector(".comment-line").textContent = `${table.comment}.`;
 
-  // While a run steps, the listing stands beside main's variables, with the
-  // line that runs next marked; otherwise it is back in the source section.
-  onState((state, fields) => {
-    const session = current()?.session;
-    const on = Boolean(session && !session.continuing) && ["paused", "reading", "running"].includes(state);
-    view.hidden = !on;
-    if (!on || "runs" in fields) markLine(null);
+  const session = () => current()?.session ?? null;
+  const showRecorded = (index) => Boolean(session()?.show(index));
+  const trace = new TraceTable(document.getElementById("trace"), table.variables.map(({ name }) => name),
+                               translate, showRecorded);
+  const timeline = new Timeline(document.getElementById("timeline"), document.getElementById("timeline-label"),
+                                translate, showRecorded);
+
+  // Breakpoints on the lines that have a pause; those that the address
+  // asks for on other lines are ignored, and told with the rest.
+  const lines = new Set(table.steps.map(([line]) => line));
+  const ignored = [...asked.ignored];
+  for (const line of asked.breaks) {
+    if (lines.has(line)) breakpoints.add(line);
+    else ignored.push(`break=${line}`);
+  }
+  let note = ignored.length ? { name: "linkIgnored", values: { parts: ignored.join(", ") } } : null;
+  const takeNote = () => {
+    const taken = note;
+    note = null;
+    return taken;
+  };
+  let shownPause = null; // the number of the pause shown, for the address
+  const follow = () => showAddress(fragment(shownPause, breakpoints));
+  const relabel = installToggles(document.querySelector(".listing"), lines,
+                                 (line) => translate("breakpointAt", { line }), follow);
+  onLanguage(() => {
+    relabel();
+    timeline.relabel();
   });
 
+  // While a run steps, the listing stands beside main's variables, with the
+  // line that runs next marked; otherwise it is back in the source section,
+  // and the address names no pause.
+  onState((state, fields) => {
+    const stepping = session();
+    const on = Boolean(stepping && !stepping.continuing) && ["paused", "reading", "running"].includes(state);
+    view.hidden = !on;
+    if (!on || "runs" in fields) markLine(null);
+    if (!on) {
+      shownPause = null;
+      follow();
+    }
+  });
+
+  // A pause's view: the line marked, the variables, what std::cout holds,
+  // the trace table's rows and the timeline.
+  function showPause(stepping, pause) {
+    markLine(pause.line);
+    showVariables(variables, pause, translate);
+    showHeld(held, pause, translate);
+    trace.sync(stepping);
+    timeline.set(stepping.at, stepping.pauses.length);
+    shownPause = stepping.at + 1;
+    follow();
+  }
+
   // A pause of the run that steps, shown once the terminal has drawn what
-  // was written before it: the line marked, the variables, the status; a
-  // step pressed before then does nothing.
+  // was written before it, with the status; a step pressed before then
+  // does nothing.  The focus stays where the learner has it among the
+  // controls of stepping, and is on Step otherwise.
+  const keeps = [buttons.step, buttons.back, buttons.continue, ...view.querySelectorAll(".trace .tools > *")];
   function paused(pause) {
-    const session = current().session;
-    const number = session.at + 1;
-    const recorded = !session.live;
-    session.ready = false;
+    const stepping = session();
+    const number = stepping.at + 1;
+    const recorded = !stepping.live;
+    stepping.ready = false;
     drawn().then(() => {
-      if (current()?.session !== session || session.continuing) return;
-      markLine(pause.line);
-      showVariables(variables, pause, translate);
-      showHeld(held, pause, translate);
+      if (session() !== stepping || stepping.continuing) return;
+      showPause(stepping, pause);
       setState("paused", { line: pause.line, pause: number, ...(recorded ? { recorded: "" } : {}) });
       const changes = pause.changes.map((name) =>
         `${name} = ${pause.variables.find((variable) => variable.name === name).value}`).join(", ");
       say((recorded ? "recorded" : "paused") + (changes ? "Changed" : ""),
-          { line: pause.line, pause: number, pauses: session.pauses.length, changes });
+          { line: pause.line, pause: number, pauses: stepping.pauses.length, changes }, takeNote());
       buttons.back.disabled = number === 1;
-      if (![buttons.step, buttons.back, buttons.continue].includes(document.activeElement) || buttons.back.disabled) {
-        buttons.step.focus();
-      }
-      session.ready = true;
+      const active = document.activeElement;
+      const kept = keeps.includes(active) || trace.body.contains(active) || active?.dataset.breakpoint;
+      if (!kept || (active === buttons.back && buttons.back.disabled)) buttons.step.focus();
+      stepping.ready = true;
     });
   }
 
-  buttons.back.addEventListener("click", () => current()?.session?.backward());
+  // The program waits for a line after the last pause, which the view
+  // shows; where the address asked for a pause past it, the status says so.
+  function waited(pause, past) {
+    const stepping = session();
+    if (pause) showPause(stepping, pause);
+    say(past === null ? "waitsForLine" : "pastWait",
+        { line: pause?.line, pause: past, pauses: stepping.pauses.length }, takeNote());
+  }
+
+  const start = (goal = null) => run(new Session(table, { write, reset: () => term.reset() },
+                                                 { shown: paused, waited, breakpoints, goal }));
+
+  buttons.back.addEventListener("click", () => session()?.backward());
   buttons.continue.addEventListener("click", () => {
-    if (!current()?.session?.proceed()) return;
-    say(null);
+    const stepping = session();
+    const went = stepping?.proceed();
+    if (!went || went === "recorded") return;
     setState("running");
-    term.focus();
+    if (stepping.continuing) {
+      say(null);
+      term.focus();
+    }
   });
+
+  const copy = document.getElementById("copy-link");
+  copy.addEventListener("click", async () => {
+    const link = location.href.split("#")[0] + fragment(shownPause, breakpoints);
+    try {
+      await navigator.clipboard.writeText(link);
+      say("linkCopied", { pause: shownPause });
+    } catch {
+      say("linkNotCopied", { link });
+    }
+  });
+  // Save as CSV: the link is given the table's rows as it is followed.
+  document.getElementById("save-csv").addEventListener("click", (event) => {
+    const stepping = session() ?? trace.session; // the run's, or the last one's once it has ended
+    if (!stepping) {
+      event.preventDefault();
+      return;
+    }
+    event.currentTarget.href = `data:text/csv;charset=utf-8,${encodeURIComponent(`\ufeff${trace.csv(stepping)}`)}`;
+  });
+
+  // Ignored parts of the address that no pause will tell: said now.
+  if (asked.pause === null && note) say(null, {}, takeNote());
 
   return {
     // Step: on from a pause; or, while the program waits or once it has
     // ended, a new run that steps.  A press while the module is on its way
     // to its next pause does nothing.
     step() {
-      const session = current()?.session;
-      if (session && !session.continuing) {
-        if (root.dataset.state === "paused") session.forward();
+      const stepping = session();
+      if (stepping && !stepping.continuing) {
+        if (root.dataset.state === "paused") stepping.forward();
         return;
       }
-      run(new Session(table, { write, reset: () => term.reset() }, paused));
+      start();
+    },
+    // A run that steps to pause number goal, recording those before it.
+    open(goal) {
+      start(goal);
     },
   };
 }

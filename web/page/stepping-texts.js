@@ -1,7 +1,7 @@
 // What only stepping says, in English, the masters, and in Indonesian: the
-// view of main's variables and of what std::cout holds, and the status of
-// a pause.  It comes into the
-// page with stepping's script (step-controls.js), which adds it to the
+// view of main's variables and of what std::cout holds, the trace table,
+// the timeline, the breakpoints and links, and the status of a pause.  It
+// comes into the page with stepping's script (step-controls.js), which adds it to the
 // catalogue of texts.js; texts.test.mjs holds it to the same rules.
 export const STEPPING_TEXTS = {
   en: {
@@ -21,6 +21,22 @@ export const STEPPING_TEXTS = {
     heldNote: "std::cout writes what it holds to the terminal at a line end with std::endl, " +
       "and before any operation on std::cin.",
     heldSee: "See the comment at line",
+    trace: "Trace table",
+    pauseNumber: "Pause",
+    line: "Line",
+    written: "Written since the pause before",
+    heldShort: "Held by std::cout",
+    traceLegend: "* changed since the pause before. ↵ is a line end. Choose a row to show its pause.",
+    pauseOf: "Pause {pause} of {pauses}",
+    copyLink: "Copy link",
+    saveCsv: "Save as CSV",
+    linkCopied: "The link to pause {pause} is copied.",
+    linkNotCopied: "The link could not be copied. Here it is: {link}",
+    breakpointAt: "Breakpoint at line {line}",
+    linkIgnored: "Ignored in the address: {parts}. A link asks for a pause by its number (1, 2, 3, …) " +
+      "and for breakpoints on lines that have a pause.",
+    pastWait: "The address asks for pause {pause}, but the program waits for input after pause {pauses}, " +
+      "at line {line}: type a line in the terminal and press Enter.",
   },
   id: {
     variables: "Variabel main",
@@ -40,5 +56,21 @@ export const STEPPING_TEXTS = {
     heldNote: "std::cout baru menuliskan isinya ke terminal di akhir baris dengan std::endl, " +
       "dan sebelum setiap operasi pada std::cin.",
     heldSee: "Lihat komentar di baris",
+    trace: "Tabel penelusuran",
+    pauseNumber: "Jeda",
+    line: "Baris",
+    written: "Ditulis sejak jeda sebelumnya",
+    heldShort: "Ditahan std::cout",
+    traceLegend: "* berubah sejak jeda sebelumnya. ↵ adalah akhir baris. Pilih satu baris tabel untuk menampilkan jedanya.",
+    pauseOf: "Jeda {pause} dari {pauses}",
+    copyLink: "Salin tautan",
+    saveCsv: "Simpan sebagai CSV",
+    linkCopied: "Tautan ke jeda {pause} sudah disalin.",
+    linkNotCopied: "Tautan tidak dapat disalin. Ini tautannya: {link}",
+    breakpointAt: "Titik henti di baris {line}",
+    linkIgnored: "Diabaikan dari alamat: {parts}. Tautan meminta jeda dengan nomornya (1, 2, 3, …) " +
+      "dan titik henti pada baris yang memiliki jeda.",
+    pastWait: "Alamat ini meminta jeda {pause}, tetapi program menunggu masukan setelah jeda {pauses}, " +
+      "di baris {line}: ketik satu baris di terminal, lalu tekan Enter.",
   },
 };

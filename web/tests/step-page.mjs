@@ -1,7 +1,10 @@
 // Steps through the page's program in a real browser, as a learner does,
 // and writes every pause to TRACE.json as wasi-run.mjs --trace writes the
 // module's: its line, what the page's table of main's variables shows
-// there, a value or the reason for none, and what it shows std::cout holds.
+// there, a value or the reason for none, what it shows std::cout holds,
+// and what its trace table shows the program wrote since the pause before.
+// Each row of the trace table must show what the page showed at its pause;
+// the table saved as CSV goes to TRACE.csv.
 //
 //     DERET_BROWSER=chromium|firefox node step-page.mjs --trace STEPS.json TRACE.json deret.html
 //
@@ -59,8 +62,35 @@ try {
       held: document.querySelector("#held[data-held]")?.dataset.held ?? null,
     }), REASONS));
   }
+  // The trace table, row by row, and as CSV: the link is followed with its
+  // download held back.
+  const { rows, csv, name } = await page.evaluate((REASONS) => {
+    const rows = [...document.querySelectorAll("#trace tbody tr")].map((row) => ({
+      pause: Number(row.dataset.pause),
+      line: Number(row.dataset.line),
+      variables: [...row.querySelectorAll("[data-name]")].map((cell) =>
+        "value" in cell.dataset ? { name: cell.dataset.name, value: Number(cell.dataset.value) }
+          : { name: cell.dataset.name, reason: REASONS[cell.querySelector(".reason")?.dataset.text] }),
+      held: row.querySelector("[data-held]")?.dataset.held ?? null,
+      written: row.querySelector("[data-written]").dataset.written,
+    }));
+    const save = document.getElementById("save-csv");
+    document.addEventListener("click", (event) => event.preventDefault(), { once: true });
+    save.click();
+    const csv = decodeURIComponent(save.href.slice(save.href.indexOf(",") + 1));
+    return { rows, csv, name: save.download };
+  }, REASONS);
+  assert(rows.length === pauses.length, `the trace table has ${rows.length} rows for ${pauses.length} pauses`);
+  for (const [n, { pause, written, ...shown }] of rows.entries()) {
+    const wanted = JSON.stringify(pauses[n]);
+    assert(pause === n + 1 && JSON.stringify(shown) === wanted,
+           `row ${n + 1} of the trace table: ${JSON.stringify({ pause, ...shown })}, not ${wanted}`);
+    pauses[n].written = written;
+  }
+  assert(name === "deret-trace.csv", `the CSV is saved as ${name}`);
   assert(seen.errors.length === 0, `the page wrote errors: ${seen.errors.join("; ")}`);
   writeFileSync(traced, JSON.stringify(pauses));
+  writeFileSync(traced.replace(/\.json$/, "") + ".csv", csv);
 } finally {
   await close(browser);
 }

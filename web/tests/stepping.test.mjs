@@ -21,6 +21,7 @@ import {
   BROWSER, CASE_WAIT, LINES, SETTLE, WAIT, audit, checkRandom, checkWaiting, close, launch, open, pause, press, scrolled, screen, session,
   shot, state, trimmed, until, untilLater,
 } from "./browser.mjs";
+import { go, opened, stepTo, untilPause } from "./steps.mjs";
 
 const SOURCE = readFileSync(process.env.DERET_SOURCE, "utf8");
 const TITLE = trimmed(LINES.slice(0, 3)); // what the program has flushed by the do ... while
@@ -64,36 +65,6 @@ const inSight = (page) => page.evaluate(() => {
   const box = document.querySelector(".listing").getBoundingClientRect();
   return { inBox: line.top >= box.top && line.bottom <= box.bottom, page: [scrollX, scrollY] };
 });
-
-// Clicks selector and waits for pause number wanted to be shown.
-async function go(page, wanted, selector = "#step") {
-  await page.click(selector);
-  await untilPause(page, wanted);
-}
-
-async function untilPause(page, wanted) {
-  await page.waitForFunction((wanted) => {
-    const { state, pause } = document.documentElement.dataset;
-    return state === "paused" && pause === String(wanted);
-  }, { timeout: WAIT, polling: 10 }, wanted)
-    .catch(async () => assert.fail(`no pause ${wanted}: ${JSON.stringify(await state(page))}`));
-}
-
-// Steps on, from where the page is, to pause number wanted.
-async function stepTo(page, wanted) {
-  for (let at = Number((await state(page)).pause ?? 0); at < wanted; at += 1) await go(page, at + 1);
-}
-
-// A page whose program waits, with its source in place, paused at pause
-// number first (none: not stepped).
-async function opened(here, first = 1, { phone = false, browser = here.browser } = {}) {
-  const { page, seen } = await open(browser, { phone });
-  await page.goto(here.site.url + "deret.html");
-  await until(page, "reading");
-  await untilLater(page);
-  if (first) await stepTo(page, first);
-  return { page, seen };
-}
 
 const START = ["step | not declared yet", "total | not declared yet", "done | not declared yet",
                "index | not in scope here"];

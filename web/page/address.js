@@ -1,0 +1,54 @@
+// The page's address as a link to a moment of a run: its fragment
+// "#pause=K" asks for a run that steps to pause K, and "&break=N1,N2" for
+// breakpoints on those lines, as in "#pause=54&break=30,40".  A fragment
+// of other names (an element's id) is none of this page's business.
+
+// What a fragment asks for: pause, a number or null; breaks, the lines
+// asked for, as numbers, not yet held to the lines that have a pause; and
+// what was not a positive whole number, as it was written, to be told and
+// ignored.
+export function readAddress(hash) {
+  const asked = { pause: null, breaks: [], ignored: [] };
+  const fields = new URLSearchParams(hash.replace(/^#/, ""));
+  if (fields.has("pause")) {
+    const pause = whole(fields.get("pause"));
+    if (pause === null) asked.ignored.push(`pause=${fields.get("pause")}`);
+    asked.pause = pause;
+  }
+  for (const line of (fields.get("break") ?? "").split(",").filter(Boolean)) {
+    const number = whole(line);
+    if (number === null) asked.ignored.push(`break=${line}`);
+    else if (!asked.breaks.includes(number)) asked.breaks.push(number);
+  }
+  return asked;
+}
+
+// A positive whole number, written in digits alone, that a JavaScript
+// number holds exactly; otherwise null.
+function whole(text) {
+  if (!/^[0-9]+$/.test(text)) return null;
+  const number = Number(text);
+  return number >= 1 && Number.isSafeInteger(number) ? number : null;
+}
+
+// The fragment for pause (null: none) and the breakpoints (any iterable of
+// lines), in order; ""
+// where there is neither.
+export function fragment(pause, breaks) {
+  const fields = [];
+  const lines = [...breaks].sort((a, b) => a - b);
+  if (pause !== null) fields.push(`pause=${pause}`);
+  if (lines.length) fields.push(`break=${lines.join(",")}`);
+  return fields.length ? `#${fields.join("&")}` : "";
+}
+
+// The address bar shows that fragment, with no entry in the history.
+export function showAddress(hash) {
+  const url = location.pathname + location.search + hash;
+  if (url === location.pathname + location.search + location.hash) return;
+  try {
+    history.replaceState(history.state, "", url);
+  } catch {
+    // a browser that refuses it (some file:// pages): the link still copies
+  }
+}

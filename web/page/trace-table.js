@@ -1,0 +1,142 @@
+// The trace table: one row for each pause that a run has recorded, oldest
+// first, as a teacher draws it by hand: the pause's number, its line, each
+// of main's variables (a value, or why there is none), what the program
+// wrote since the pause before, and what std::cout holds.  A value that
+// changed since the row before is marked with "*"; the row of the pause
+// shown carries aria-current="true", and is kept in view inside the
+// table's own box.  A row, clicked or given Enter, shows its pause; the
+// arrow keys move between rows.  The same rows, as CSV, for a spreadsheet.
+import { toCsv } from "./csv.js";
+
+const REASONS = { scope: "outOfScope", declaration: "notDeclared" };
+
+// The program's text as a cell shows it: each line end marked with ↵.
+const marked = (text) => text.replaceAll("\n", "\u21b5");
+
+export class TraceTable {
+  // table: the <table>, its body empty; names: main's variables, in order;
+  // label(name): the page's text of that name; show(index): shows the
+  // recorded pause at index, false where it cannot now.
+  constructor(table, names, label, show) {
+    this.table = table;
+    this.body = table.tBodies[0];
+    this.box = table.parentElement; // the box that scrolls
+    this.names = names;
+    this.label = label;
+    this.session = null;
+    const written = table.tHead.querySelector('[data-text="written"]');
+    for (const name of names) {
+      const header = document.createElement("th");
+      header.scope = "col";
+      header.append(Object.assign(document.createElement("code"), { textContent: name }));
+      written.before(header);
+    }
+    const activate = (row) => row?.dataset.pause && show(Number(row.dataset.pause) - 1);
+    this.body.addEventListener("click", (event) => activate(event.target.closest("tr")));
+    this.body.addEventListener("keydown", (event) => {
+      const row = event.target.closest("tr");
+      if (!row || event.target !== row) return;
+      if (event.key === "Enter" || event.key === " ") {
+        event.preventDefault();
+        activate(row);
+      } else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
+        event.preventDefault();
+        const next = event.key === "ArrowUp" ? row.previousElementSibling : row.nextElementSibling;
+        if (next) this.focus(next);
+      }
+    });
+  }
+
+  // The rows of the session's pauses, with the one shown marked.
+  sync(session) {
+    if (session !== this.session) {
+      this.session = session;
+      this.body.replaceChildren();
+    }
+    const rows = [];
+    for (let n = this.body.rows.length; n < session.pauses.length; n += 1) rows.push(this.row(session.pauses[n], n + 1));
+    this.body.append(...rows);
+    const current = this.body.rows[session.at];
+    for (const row of this.body.querySelectorAll('[aria-current="true"]')) {
+      row.removeAttribute("aria-current");
+      row.tabIndex = -1;
+    }
+    current.setAttribute("aria-current", "true");
+    current.tabIndex = 0;
+    this.reveal(current);
+  }
+
+  row(pause, number) {
+    const row = document.createElement("tr");
+    row.dataset.pause = String(number);
+    row.dataset.line = String(pause.line);
+    row.tabIndex = -1;
+    const header = Object.assign(document.createElement("th"), { scope: "row", textContent: String(number) });
+    const line = Object.assign(document.createElement("td"), { textContent: String(pause.line) });
+    row.append(header, line);
+    for (const variable of pause.variables) {
+      const cell = document.createElement("td");
+      cell.dataset.name = variable.name;
+      if ("value" in variable) {
+        cell.dataset.value = String(variable.value);
+        cell.append(String(variable.value));
+      } else {
+        const reason = Object.assign(document.createElement("span"), { className: "reason" });
+        reason.dataset.text = REASONS[variable.reason];
+        reason.textContent = this.label(reason.dataset.text);
+        cell.append(reason);
+      }
+      if (pause.changes.includes(variable.name)) this.markChanged(cell);
+      row.append(cell);
+    }
+    const written = document.createElement("td");
+    written.dataset.written = pause.written;
+    if (pause.written) written.append(Object.assign(document.createElement("code"), { textContent: marked(pause.written) }));
+    const held = document.createElement("td");
+    if (pause.held !== null) {
+      held.dataset.held = pause.held;
+      if (pause.held) held.append(Object.assign(document.createElement("code"), { textContent: marked(pause.held) }));
+      if (pause.heldChanged) this.markChanged(held);
+    }
+    row.append(written, held);
+    return row;
+  }
+
+  // "*" for the eye, and the word for a screen reader.
+  markChanged(cell) {
+    cell.dataset.changed = "";
+    const mark = Object.assign(document.createElement("span"), { className: "mark", textContent: "*" });
+    mark.setAttribute("aria-hidden", "true");
+    const word = Object.assign(document.createElement("span"), { className: "unseen", textContent: this.label("changed") });
+    word.dataset.text = "changed";
+    cell.append(mark, " ", word);
+  }
+
+  focus(row) {
+    for (const other of this.body.querySelectorAll('tr[tabindex="0"]')) other.tabIndex = -1;
+    row.tabIndex = 0;
+    row.focus({ preventScroll: true });
+    this.reveal(row);
+  }
+
+  // The row in sight inside the box, under its headers; the page itself
+  // does not move.
+  reveal(row) {
+    const box = this.box.getBoundingClientRect();
+    const at = row.getBoundingClientRect();
+    const top = box.top + this.table.tHead.offsetHeight;
+    if (at.top < top) this.box.scrollTop -= top - at.top;
+    else if (at.bottom > box.bottom) this.box.scrollTop += at.bottom - box.bottom;
+  }
+
+  // The session's rows as CSV, headed in the page's language.
+  csv(session) {
+    const header = [this.label("pauseNumber"), this.label("line"), ...this.names, this.label("written"), this.label("heldShort")];
+    const rows = session.pauses.map((pause, n) => [
+      n + 1, pause.line,
+      ...pause.variables.map((variable) => ("value" in variable ? variable.value : this.label(REASONS[variable.reason]))),
+      pause.written, pause.held ?? "",
+    ]);
+    return toCsv([header, ...rows]);
+  }
+}

@@ -1,0 +1,285 @@
+// The whole run at hand, in a real browser: the trace table of every
+// recorded pause, the timeline, breakpoints, and links to a pause.  (Each
+// row of the table, and the table as CSV, against gdb's "next" is
+// web.trace.BROWSER: tests/step_trace.py.)
+//
+//     DERET_BROWSER=chromium|firefox DERET_PAGE=deret.html DERET_SCREENSHOTS=folder \
+//     node --test whole-run.test.mjs
+//
+// main's pauses, in order: 1 before line 18, 2 19, 3 21, 4 22, 5 23, 6 26;
+// the do ... while's ten rounds, lines 28 to 32 each (pauses 7 to 56); 57
+// line 33, 58 35, 59 36, 60 37, 61 38; the for's ten rounds, lines 39, 40,
+// 41, 38 each (62 to 101); 102 line 47, 103 48, 104 49, 105 50.
+import { describe, test } from "node:test";
+import assert from "node:assert/strict";
+import {
+  BROWSER, LINES, WAIT, audit, open, said, screen, scrolled, session, shot, state, trimmed, until, untilLater,
+} from "./browser.mjs";
+import { go, opened, stepTo, untilPause } from "./steps.mjs";
+
+const TITLE = trimmed(LINES.slice(0, 3));
+
+// The trace table's rows as text: "pause line | cell | cell ...", a
+// variable's cell as "value" or its reason, with "*" where it is marked
+// changed; and which rows are current.
+const rows = (page) => page.evaluate(() => [...document.querySelectorAll("#trace tbody tr")].map((row) =>
+  [`${row.dataset.pause} ${row.dataset.line}`, ...[...row.querySelectorAll("[data-name]")].map((cell) =>
+    ("value" in cell.dataset ? cell.dataset.value : cell.querySelector(".reason").textContent) +
+    ("changed" in cell.dataset ? "*" : "")),
+   JSON.stringify(row.querySelector("[data-written]").dataset.written)].join(" | ") +
+  (row.getAttribute("aria-current") === "true" ? " <" : "")));
+
+// The pause shown as a learner sees it: the line, main's variables, the
+// terminal's rows, and the timeline.
+const shown = (page) => page.evaluate(() => ({
+  ...(({ state, line, pause, recorded }) => ({ state, line, pause, recorded: recorded ?? null }))(document.documentElement.dataset),
+  variables: [...document.querySelectorAll("#variables [data-variable]")].map((row) => row.dataset.value ?? "-"),
+  timeline: ["min", "max", "value"].map((name) => document.getElementById("timeline")[name])
+    .concat(document.getElementById("timeline-label").textContent),
+  hash: location.hash,
+}));
+
+const toggles = (page) => page.$$eval("[data-breakpoint]", (buttons) => buttons.map((button) =>
+  `${button.dataset.breakpoint}${button.getAttribute("aria-pressed") === "true" ? "●" : ""}`));
+const pressed = async (page) => (await toggles(page)).filter((toggle) => toggle.endsWith("●"));
+
+// What a click on "Save as CSV" gives, its download held back: the file's
+// name and its text.
+const savedCsv = (page) => page.evaluate(() => {
+  const save = document.getElementById("save-csv");
+  document.addEventListener("click", (event) => event.preventDefault(), { once: true });
+  save.click();
+  return [save.download, decodeURIComponent(save.href.slice(save.href.indexOf(",") + 1))];
+});
+
+const NOT_DECLARED = "not declared yet";
+const NO_SCOPE = "not in scope here";
+
+describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
+  const here = session();
+
+  test("the trace table and the timeline follow the pauses; a row, or the timeline, shows one", { timeout: 180_000 }, async () => {
+    const { page, seen } = await opened(here, 12);
+    assert.deepEqual(await rows(page), [
+      `1 18 | ${NOT_DECLARED} | ${NOT_DECLARED} | ${NOT_DECLARED} | ${NO_SCOPE} | ""`,
+      `2 19 | 0* | ${NOT_DECLARED} | ${NOT_DECLARED} | ${NO_SCOPE} | ""`,
+      `3 21 | 0 | 0* | ${NOT_DECLARED} | ${NO_SCOPE} | ""`,
+      `4 22 | 0 | 0 | ${NOT_DECLARED} | ${NO_SCOPE} | "DERET BIL ANGAN DENGAN KENAIKAN POLA BILANGAN BULAT \\n"`,
+      `5 23 | 0 | 0 | ${NOT_DECLARED} | ${NO_SCOPE} | "---------------------------------------------------\\n"`,
+      `6 26 | 0 | 0 | ${NOT_DECLARED} | ${NO_SCOPE} | "Dengan Loop while\\n"`,
+      `7 28 | 0 | 0 | 0* | ${NO_SCOPE} | ""`,
+      `8 29 | 0 | 0 | 0 | ${NO_SCOPE} | ""`,
+      `9 30 | 1* | 0 | 0 | ${NO_SCOPE} | ""`,
+      `10 31 | 1 | 1* | 0 | ${NO_SCOPE} | ""`,
+      `11 32 | 1 | 1 | 1* | ${NO_SCOPE} | ""`,
+      `12 28 | 1 | 1 | 1 | ${NO_SCOPE} | "" <`,
+    ]);
+    assert.equal(await page.$eval('#trace [data-pause="4"] [data-written]', (cell) => cell.textContent),
+                 "DERET BIL ANGAN DENGAN KENAIKAN POLA BILANGAN BULAT \u21b5", "a line end shows as ↵");
+    assert.deepEqual((await shown(page)).timeline, ["1", "12", "12", "Pause 12 of 12"]);
+
+    // The timeline's keys: Home, an arrow, End.
+    await page.focus("#timeline");
+    await page.keyboard.press("Home");
+    await untilPause(page, 1);
+    assert.deepEqual(await shown(page), {
+      state: "paused", line: "18", pause: "1", recorded: "", variables: ["-", "-", "-", "-"],
+      timeline: ["1", "12", "1", "Pause 1 of 12"], hash: "#pause=1",
+    });
+    assert.equal(await said(page), "Recorded pause 1 of 12. Next to run then: line 18.");
+    await page.keyboard.press("ArrowRight");
+    await untilPause(page, 2);
+    await page.keyboard.press("End");
+    await untilPause(page, 12);
+    assert.equal((await shown(page)).recorded, null, "End: the live pause");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "timeline", "the focus stays on the timeline");
+
+    // A row clicked (scrolled into sight in the box, from under its
+    // headers): its pause, with the terminal as it was then.
+    await page.$eval(".trace .box", (box) => { box.scrollTop = 0; });
+    await go(page, 5, '#trace [data-pause="5"] th');
+    assert.deepEqual((await screen(page)).rows, TITLE.slice(0, 2));
+    assert.deepEqual((await rows(page)).filter((row) => row.endsWith("<")).map((row) => row.split(" |")[0]), ["5 23"]);
+    // The arrow keys move between rows; Enter shows the row's pause.
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await untilPause(page, 6);
+    assert.deepEqual((await screen(page)).rows, TITLE);
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.pause), "6");
+    await go(page, 7);
+    assert.deepEqual([(await rows(page)).length, (await shown(page)).timeline], [12, ["1", "12", "7", "Pause 7 of 12"]],
+                     "Step from a recorded pause adds no row");
+
+    // Rows past the box's height: the current one is kept in sight inside
+    // the box, and the page does not move.
+    const before = await scrolled(page);
+    await stepTo(page, 40);
+    const sight = await page.evaluate(() => {
+      const box = document.querySelector(".trace .box").getBoundingClientRect();
+      const row = document.querySelector('#trace [aria-current="true"]').getBoundingClientRect();
+      return row.top >= box.top && row.bottom <= box.bottom + 1;
+    });
+    assert.deepEqual([sight, await scrolled(page)], [true, before]);
+    assert.equal((await shown(page)).hash, "#pause=40", "the address follows the pause");
+    await shot(page, "trace-en"); // README.md shows it
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("Save as CSV: the rows, quoted where they must be, headed in the page's language", { timeout: 120_000 }, async () => {
+    const { page, seen } = await opened(here, 6);
+    await page.click('[data-language="id"]');
+    assert.deepEqual(await savedCsv(page), ["deret-trace.csv",
+      "\ufeffJeda,Baris,step,total,done,index,Ditulis sejak jeda sebelumnya,Ditahan std::cout\r\n" +
+      "1,18,belum dideklarasikan,belum dideklarasikan,belum dideklarasikan,di luar ruang lingkupnya,,\r\n" +
+      "2,19,0,belum dideklarasikan,belum dideklarasikan,di luar ruang lingkupnya,,\r\n" +
+      "3,21,0,0,belum dideklarasikan,di luar ruang lingkupnya,,\r\n" +
+      '4,22,0,0,belum dideklarasikan,di luar ruang lingkupnya,"DERET BIL ANGAN DENGAN KENAIKAN POLA BILANGAN BULAT \n",\r\n' +
+      '5,23,0,0,belum dideklarasikan,di luar ruang lingkupnya,"---------------------------------------------------\n",\r\n' +
+      '6,26,0,0,belum dideklarasikan,di luar ruang lingkupnya,"Dengan Loop while\n",\r\n']);
+    await stepTo(page, 30);
+    await shot(page, "trace-id"); // README.id.md shows it
+    await page.click('[data-language="en"]'); // the choice is kept for the tests that follow
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("breakpoints: Continue stops at each, every pause on the way recorded; they hold across runs and languages", { timeout: 240_000 }, async () => {
+    const { page, seen } = await opened(here, 1);
+    assert.deepEqual(await toggles(page), ["18", "19", "21", "22", "23", "26", "28", "29", "30", "31", "32", "33", "35",
+                                           "36", "37", "38", "39", "40", "41", "47", "48", "49", "50"],
+                     "a toggle by each line that has a pause, and no other");
+    // by keyboard: Tab reaches the toggles; Space sets one
+    await page.focus('[data-breakpoint="29"]');
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), "Breakpoint at line 30");
+    await page.keyboard.press(" ");
+    assert.deepEqual(await pressed(page), ["30●"]);
+    const totals = [];
+    for (const wanted of [9, 14, 19, 24, 29, 34, 39, 44, 49, 54]) {
+      await go(page, wanted, "#continue");
+      const { line, variables } = await shown(page);
+      assert.equal(line, "30");
+      totals.push(variables.slice(0, 2).join(" "));
+    }
+    assert.deepEqual(totals, ["1 0", "2 1", "3 3", "4 6", "5 10", "6 15", "7 21", "8 28", "9 36", "10 45"],
+                     "step and total at line 30, round by round");
+    assert.equal((await rows(page)).length, 54, "every pause on the way is recorded");
+    assert.equal((await shown(page)).hash, "#pause=54&break=30");
+    assert.deepEqual(await audit(page), [], "paused at a breakpoint");
+    await page.click("#continue");
+    await until(page, "reading");
+    assert.deepEqual([await said(page), (await rows(page)).length, (await shown(page)).timeline],
+                     ["Line 49 waits for input: type a line in the terminal and press Enter.", 104,
+                      ["1", "104", "104", "Pause 104 of 104"]], "no breakpoint ahead: on to the wait");
+    await page.keyboard.press("Enter");
+    await until(page, "exited");
+
+    // One removed (by Enter), another set: Continue runs past the first.
+    await go(page, 1);
+    await page.focus('[data-breakpoint="30"]');
+    await page.keyboard.press("Enter");
+    await page.click('[data-breakpoint="40"]');
+    assert.deepEqual(await pressed(page), ["40●"]);
+    await go(page, 63, "#continue");
+    assert.equal((await shown(page)).line, "40");
+    // Back, then Continue: the next breakpoint among the recorded pauses.
+    for (const wanted of [62, 61]) await go(page, wanted, "#back");
+    await go(page, 63, "#continue");
+
+    // Two set, kept across Run again and the language switch.
+    await page.click('[data-breakpoint="30"]');
+    await page.click("#again");
+    await until(page, "reading");
+    await page.click('[data-language="id"]');
+    await go(page, 1);
+    assert.deepEqual(await pressed(page), ["30●", "40●"]);
+    assert.equal(await page.$eval('[data-breakpoint="30"]', (button) => button.getAttribute("aria-label")),
+                 "Titik henti di baris 30");
+    await go(page, 9, "#continue");
+    await page.click('[data-language="en"]');
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  // A link to pause K shows what K presses of Step show: the line, the
+  // values, the terminal, the table.
+  test("a link to a pause, with breakpoints; past the wait; Copy link", { timeout: 300_000 }, async () => {
+    const stepped = {};
+    const { page: steps } = await opened(here, 0);
+    for (const at of [1, 54, 104]) {
+      await stepTo(steps, at);
+      stepped[at] = { ...(await shown(steps)), screen: (await screen(steps)).rows, rows: await rows(steps) };
+    }
+    await steps.close();
+    const linked = async (hash) => {
+      const { page, seen } = await open(here.browser);
+      await page.goto(`${here.site.url}deret.html${hash}`);
+      await page.waitForFunction(() => ["paused", "reading", "exited", "error"].includes(document.documentElement.dataset.state),
+                                 { timeout: WAIT, polling: 10 });
+      return { page, seen, runs: (await state(page)).runs };
+    };
+    for (const at of [1, 54, 104]) {
+      const { page, seen, runs } = await linked(`#pause=${at}`);
+      assert.equal(runs, "1", `#pause=${at}: the run that steps is the first`);
+      assert.deepEqual({ ...(await shown(page)), screen: (await screen(page)).rows, rows: await rows(page) }, stepped[at],
+                       `#pause=${at}`);
+      assert.deepEqual(seen.errors, []);
+      await page.close();
+    }
+
+    // With breakpoints, one of them on a line without a pause; Continue.
+    let { page, seen } = await linked("#pause=54&break=40,30,16");
+    assert.deepEqual([(await shown(page)).pause, await pressed(page), (await shown(page)).hash],
+                     ["54", ["30●", "40●"], "#pause=54&break=30,40"]);
+    assert.equal(await said(page), "Paused. Next to run: line 30. Changed: step = 10. Ignored in the address: " +
+                 "break=16. A link asks for a pause by its number (1, 2, 3, …) and for breakpoints on lines that have a pause.");
+    const entries = await page.evaluate(() => history.length);
+    await go(page, 63, "#continue");
+    await go(page, 64);
+    assert.deepEqual([(await shown(page)).hash, await page.evaluate(() => history.length)], ["#pause=64&break=30,40", entries],
+                     "the address follows, with no entry in the history");
+    // Copy link: the address of the pause shown.
+    await page.evaluate(() => {
+      window.copied = [];
+      Object.defineProperty(navigator, "clipboard", { value: { writeText: async (text) => window.copied.push(text) } });
+    });
+    await page.click("#copy-link");
+    await page.waitForFunction(() => window.copied.length === 1, { timeout: WAIT });
+    assert.deepEqual([await page.evaluate(() => window.copied[0]), await said(page)],
+                     [`${here.site.url}deret.html#pause=64&break=30,40`, "The link to pause 64 is copied."]);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+
+    // Past the last pause before the wait: the wait, which the status tells.
+    ({ page, seen } = await linked("#pause=105"));
+    assert.deepEqual([(await state(page)).state, (await rows(page)).length, (await shown(page)).variables, await said(page)],
+                     ["reading", 104, stepped[104].variables, "The address asks for pause 105, but the program waits " +
+                      "for input after pause 104, at line 49: type a line in the terminal and press Enter."]);
+    await page.keyboard.press("Enter");
+    await untilPause(page, 105);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("an address that asks for no pause, or for one that is none, runs the program as usual", { timeout: 180_000 }, async () => {
+    const NOTE = "A link asks for a pause by its number (1, 2, 3, …) and for breakpoints on lines that have a pause.";
+    for (const [hash, ignored] of [["#pause=0", "pause=0"], ["#pause=-3", "pause=-3"], ["#pause=abc", "pause=abc"],
+                                   ["#pause=99999999999999999999", "pause=99999999999999999999"],
+                                   ["#pause=1.5&break=30,99", "pause=1.5, break=99"], ["#source", null]]) {
+      const { page, seen } = await open(here.browser);
+      await page.goto(`${here.site.url}deret.html${hash}`);
+      await until(page, "reading");
+      await untilLater(page);
+      const status = ignored ? `Ignored in the address: ${ignored}. ${NOTE}` : "";
+      await page.waitForFunction((status) => document.getElementById("status").textContent === status,
+                                 { timeout: WAIT }, status).catch(async () => assert.fail(`${hash}: ${await said(page)}`));
+      const { pause, runs } = await state(page);
+      assert.deepEqual([pause, runs], [undefined, "1"], hash);
+      assert.deepEqual((await screen(page)).rows, trimmed(LINES), hash);
+      assert.deepEqual(seen.errors, [], hash);
+      await page.close();
+    }
+  });
+});
+
