@@ -42,13 +42,28 @@ export function fragment(pause, breaks) {
   return fields.length ? `#${fields.join("&")}` : "";
 }
 
-// The address bar shows that fragment, with no entry in the history.
+// The address bar shows that fragment, with no entry in the history; at
+// most once in each COOLDOWN, the last fragment asked for at its end.
+// Safari refuses more than 100 changes of the address in 30 s (it
+// throws), which a held Enter on Step would ask for in a few seconds.
+const COOLDOWN = 350; // ms
+let wanted = null; // the fragment to show once the cooldown ends
+let cooling = false;
 export function showAddress(hash) {
+  wanted = hash;
+  if (cooling) return;
   const url = location.pathname + location.search + hash;
-  if (url === location.pathname + location.search + location.hash) return;
-  try {
-    history.replaceState(history.state, "", url);
-  } catch {
-    // a browser that refuses it (some file:// pages): the link still copies
+  wanted = null;
+  if (url !== location.pathname + location.search + location.hash) {
+    try {
+      history.replaceState(history.state, "", url);
+    } catch {
+      // a browser that refuses it (some file:// pages): the link still copies
+    }
   }
+  cooling = true;
+  setTimeout(() => {
+    cooling = false;
+    if (wanted !== null) showAddress(wanted);
+  }, COOLDOWN);
 }

@@ -36,8 +36,13 @@ const shown = (page) => page.evaluate(() => ({
   variables: [...document.querySelectorAll("#variables [data-variable]")].map((row) => row.dataset.value ?? "-"),
   timeline: ["min", "max", "value"].map((name) => document.getElementById("timeline")[name])
     .concat(document.getElementById("timeline-label").textContent),
-  hash: location.hash,
 }));
+
+// The address follows the pause shown, within a few tenths of a second.
+async function untilAddress(page, wanted) {
+  await page.waitForFunction((wanted) => location.hash === wanted, { timeout: WAIT }, wanted)
+    .catch(async () => assert.fail(`the address is not ${wanted}: ${await page.evaluate(() => location.hash)}`));
+}
 
 const toggles = (page) => page.$$eval("[data-breakpoint]", (buttons) => buttons.map((button) =>
   `${button.dataset.breakpoint}${button.getAttribute("aria-pressed") === "true" ? "●" : ""}`));
@@ -84,8 +89,9 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     await untilPause(page, 1);
     assert.deepEqual(await shown(page), {
       state: "paused", line: "18", pause: "1", recorded: "", variables: ["-", "-", "-", "-"],
-      timeline: ["1", "12", "1", "Pause 1 of 12"], hash: "#pause=1",
+      timeline: ["1", "12", "1", "Pause 1 of 12"],
     });
+    await untilAddress(page, "#pause=1");
     assert.equal(await said(page), "Recorded pause 1 of 12. Next to run then: line 18.");
     await page.keyboard.press("ArrowRight");
     await untilPause(page, 2);
@@ -120,8 +126,22 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
       return row.top >= box.top && row.bottom <= box.bottom + 1;
     });
     assert.deepEqual([sight, await scrolled(page)], [true, before]);
-    assert.equal((await shown(page)).hash, "#pause=40", "the address follows the pause");
-    await shot(page, "trace-en"); // README.md shows it
+    await untilAddress(page, "#pause=40");
+    await page.setViewport({ width: 1000, height: 1250 }); // the terminal and the table, for README.md
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await shot(page, "trace-en");
+
+    // Pauses shown in quick succession: the address, which changes at most
+    // every few tenths of a second, ends at the last one.
+    await page.focus("#timeline");
+    for (const [key, step] of [["ArrowLeft", -1], ["ArrowRight", 1]]) {
+      for (let n = 0; n < 39; n += 1) {
+        const at = Number((await state(page)).pause);
+        await page.keyboard.press(key);
+        await untilPause(page, at + step);
+      }
+    }
+    await untilAddress(page, "#pause=40");
     assert.deepEqual(seen.errors, []);
     await page.close();
   });
@@ -137,8 +157,9 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
       '4,22,0,0,belum dideklarasikan,di luar ruang lingkupnya,"DERET BIL ANGAN DENGAN KENAIKAN POLA BILANGAN BULAT \n",\r\n' +
       '5,23,0,0,belum dideklarasikan,di luar ruang lingkupnya,"---------------------------------------------------\n",\r\n' +
       '6,26,0,0,belum dideklarasikan,di luar ruang lingkupnya,"Dengan Loop while\n",\r\n']);
-    await stepTo(page, 30);
-    await shot(page, "trace-id"); // README.id.md shows it
+    await stepTo(page, 40);
+    await page.setViewport({ width: 1000, height: 1250 }); // the terminal and the table, for README.id.md
+    await shot(page, "trace-id");
     await page.click('[data-language="en"]'); // the choice is kept for the tests that follow
     assert.deepEqual(seen.errors, []);
     await page.close();
@@ -165,7 +186,7 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     assert.deepEqual(totals, ["1 0", "2 1", "3 3", "4 6", "5 10", "6 15", "7 21", "8 28", "9 36", "10 45"],
                      "step and total at line 30, round by round");
     assert.equal((await rows(page)).length, 54, "every pause on the way is recorded");
-    assert.equal((await shown(page)).hash, "#pause=54&break=30");
+    await untilAddress(page, "#pause=54&break=30");
     assert.deepEqual(await audit(page), [], "paused at a breakpoint");
     await page.click("#continue");
     await until(page, "reading");
@@ -230,15 +251,15 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
 
     // With breakpoints, one of them on a line without a pause; Continue.
     let { page, seen } = await linked("#pause=54&break=40,30,16");
-    assert.deepEqual([(await shown(page)).pause, await pressed(page), (await shown(page)).hash],
-                     ["54", ["30●", "40●"], "#pause=54&break=30,40"]);
+    assert.deepEqual([(await shown(page)).pause, await pressed(page)], ["54", ["30●", "40●"]]);
+    await untilAddress(page, "#pause=54&break=30,40");
     assert.equal(await said(page), "Paused. Next to run: line 30. Changed: step = 10. Ignored in the address: " +
                  "break=16. A link asks for a pause by its number (1, 2, 3, …) and for breakpoints on lines that have a pause.");
     const entries = await page.evaluate(() => history.length);
     await go(page, 63, "#continue");
     await go(page, 64);
-    assert.deepEqual([(await shown(page)).hash, await page.evaluate(() => history.length)], ["#pause=64&break=30,40", entries],
-                     "the address follows, with no entry in the history");
+    await untilAddress(page, "#pause=64&break=30,40");
+    assert.equal(await page.evaluate(() => history.length), entries, "the address follows, with no entry in the history");
     // Copy link: the address of the pause shown.
     await page.evaluate(() => {
       window.copied = [];
