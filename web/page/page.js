@@ -70,11 +70,12 @@ buttons.step.addEventListener("click", async () => {
   stepping.step();
 });
 buttons.again.addEventListener("click", () => run(program));
-// A pause asked for in the address bar of the open page: a run that steps
-// to it.
+// A pause or breakpoints asked for in the address bar of the open page:
+// a run that steps to the pause, with those breakpoints.
 window.addEventListener("hashchange", () => {
-  const { pause } = readAddress(location.hash);
-  if (pause !== null && program) later().then(() => stepping.open(pause));
+  const changed = readAddress(location.hash);
+  const asks = changed.pause !== null || changed.breaks.length || changed.ignored.length;
+  if (asks && program) later().then(() => stepping.open(changed));
 });
 buttons.enter.addEventListener("click", () => {
   term.focus();
@@ -92,7 +93,7 @@ if (window.deretModule === undefined) {
       // An address that asks for a pause starts with a run that steps to
       // it, stepping brought in at once; any other, with a normal run.
       if (asked.pause === null) run(program);
-      else later().then(() => stepping.open(asked.pause));
+      else later().then(() => stepping.open(asked));
     },
     (error) => fail("unloadable", { error }),
   );

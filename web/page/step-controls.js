@@ -41,15 +41,18 @@ export function install({
   const timeline = new Timeline(document.getElementById("timeline"), document.getElementById("timeline-label"),
                                 translate, showRecorded);
 
-  // Breakpoints on the lines that have a pause; those that the address
-  // asks for on other lines are ignored, and told with the rest.
+  // Breakpoints on the lines that have a pause: those that an address asks
+  // for replace those set, and those on other lines are ignored, and told
+  // with the rest of what it asked for that is none.
   const lines = new Set(table.steps.map(([line]) => line));
-  const ignored = [...asked.ignored];
-  for (const line of asked.breaks) {
-    if (lines.has(line)) breakpoints.add(line);
-    else ignored.push(`break=${line}`);
+  let note = null; // for the status, with the next pause or now
+  function take({ breaks, ignored }) {
+    const unknown = breaks.filter((line) => !lines.has(line)).map((line) => `break=${line}`);
+    if (breaks.length) breakpoints.clear();
+    for (const line of breaks) if (lines.has(line)) breakpoints.add(line);
+    const told = [...ignored, ...unknown];
+    note = told.length ? { name: "linkIgnored", values: { parts: told.join(", ") } } : null;
   }
-  let note = ignored.length ? { name: "linkIgnored", values: { parts: ignored.join(", ") } } : null;
   const takeNote = () => {
     const taken = note;
     note = null;
@@ -57,6 +60,7 @@ export function install({
   };
   let shownPause = null; // the number of the pause shown, for the address
   const follow = () => showAddress(fragment(shownPause, breakpoints));
+  take(asked);
   const relabel = installToggles(document.querySelector(".listing"), lines,
                                  (line) => translate("breakpointAt", { line }), follow);
   onLanguage(() => {
@@ -163,6 +167,15 @@ export function install({
   // Ignored parts of the address that no pause will tell: said now.
   if (asked.pause === null && note) say(null, {}, takeNote());
 
+  // Where the address asks for a pause: a run that steps to it, recording
+  // the pauses before it.
+  const open = (address) => {
+    take(address);
+    relabel();
+    if (address.pause !== null) start(address.pause);
+    else if (note) say(null, {}, takeNote());
+  };
+
   return {
     // Step: on from a pause; or, while the program waits or once it has
     // ended, a new run that steps.  A press while the module is on its way
@@ -175,9 +188,9 @@ export function install({
       }
       start();
     },
-    // A run that steps to pause number goal, recording those before it.
-    open(goal) {
-      start(goal);
-    },
+    // What an address asks for (address.js's readAddress), once the
+    // page has been opened: its breakpoints, and a run that steps to its
+    // pause.
+    open,
   };
 }

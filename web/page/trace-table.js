@@ -24,6 +24,15 @@ export class TraceTable {
     this.names = names;
     this.label = label;
     this.session = null;
+    // The box is drawn only while in sight (content-visibility), and the
+    // current row brought into it only then: a link to a late pause lays
+    // out its hundred rows only once they can be seen.
+    this.inSight = false;
+    this.due = null; // the row to bring into sight, once the box is
+    new IntersectionObserver((entries) => {
+      this.inSight = entries.at(-1).isIntersecting;
+      if (this.inSight && this.due) this.reveal(this.due);
+    }).observe(this.box);
     const written = table.tHead.querySelector('[data-text="written"]');
     for (const name of names) {
       const header = document.createElement("th");
@@ -63,7 +72,8 @@ export class TraceTable {
     }
     current.setAttribute("aria-current", "true");
     current.tabIndex = 0;
-    this.reveal(current);
+    if (this.inSight) this.reveal(current);
+    else this.due = current;
   }
 
   row(pause, number) {
@@ -122,6 +132,7 @@ export class TraceTable {
   // The row in sight inside the box, under its headers; the page itself
   // does not move.
   reveal(row) {
+    this.due = null;
     const box = this.box.getBoundingClientRect();
     const at = row.getBoundingClientRect();
     const top = box.top + this.table.tHead.offsetHeight;

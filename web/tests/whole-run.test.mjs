@@ -116,19 +116,20 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     assert.deepEqual([(await rows(page)).length, (await shown(page)).timeline], [12, ["1", "12", "7", "Pause 7 of 12"]],
                      "Step from a recorded pause adds no row");
 
-    // Rows past the box's height: the current one is kept in sight inside
-    // the box, and the page does not move.
+    // Rows past the box's height: the page does not move; the current one
+    // is brought into sight inside the box once the box is in sight.
     const before = await scrolled(page);
     await stepTo(page, 40);
-    const sight = await page.evaluate(() => {
+    assert.deepEqual(await scrolled(page), before, "stepping moved the page");
+    await page.$eval(".trace", (trace) => trace.scrollIntoView());
+    await page.waitForFunction(() => {
       const box = document.querySelector(".trace .box").getBoundingClientRect();
       const row = document.querySelector('#trace [aria-current="true"]').getBoundingClientRect();
       return row.top >= box.top && row.bottom <= box.bottom + 1;
-    });
-    assert.deepEqual([sight, await scrolled(page)], [true, before]);
+    }, { timeout: WAIT }).catch(() => assert.fail("the current row is not in sight in the box"));
     await untilAddress(page, "#pause=40");
-    await page.setViewport({ width: 1000, height: 1250 }); // the terminal and the table, for README.md
     await page.evaluate(() => window.scrollTo(0, 0));
+    await page.setViewport({ width: 1000, height: 1250 }); // the terminal and the table, for README.md
     await shot(page, "trace-en");
 
     // Pauses shown in quick succession: the address, which changes at most
@@ -269,6 +270,12 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     await page.waitForFunction(() => window.copied.length === 1, { timeout: WAIT });
     assert.deepEqual([await page.evaluate(() => window.copied[0]), await said(page)],
                      [`${here.site.url}deret.html#pause=64&break=30,40`, "The link to pause 64 is copied."]);
+    // Another address in the open page's address bar: its pause, in a new
+    // run, with its breakpoints alone.
+    await page.evaluate(() => { location.hash = "#pause=1&break=49"; });
+    await untilPause(page, 1);
+    assert.deepEqual([(await state(page)).runs, await pressed(page)], ["2", ["49●"]]);
+    await go(page, 104, "#continue");
     assert.deepEqual(seen.errors, []);
     await page.close();
 
