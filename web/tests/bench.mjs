@@ -31,12 +31,24 @@ const browser = await launch();
 try {
   const { page, seen } = await open(browser);
   // When the page first reached each state and pause, from the start of its load.
+  // And, for the timing in the page, until pause number is shown.
   await page.evaluateOnNewDocument(() => {
     window.reached = {};
     new MutationObserver(() => {
       const { state, pause } = document.documentElement.dataset;
       window.reached[state === "paused" ? `pause ${pause}` : state] ??= performance.now();
     }).observe(document, { subtree: true, attributeFilter: ["data-state", "data-pause"] });
+    window.untilShown = (number, wait) => new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`no pause ${number}`)), wait);
+      const watch = new MutationObserver(() => {
+        if (document.documentElement.dataset.pause === String(number)) {
+          watch.disconnect();
+          clearTimeout(timer);
+          resolve();
+        }
+      });
+      watch.observe(document.documentElement, { attributeFilter: ["data-pause"] });
+    });
   });
   let loads = 0; // each load's address of its own, so that a new fragment is a new load
   const load = async (hash, until) => {
@@ -62,17 +74,7 @@ try {
         // the frame that showed the pause before.
         await new Promise((resolve) => setTimeout(resolve, 20 + Math.random() * 17));
         const start = performance.now();
-        const shown = new Promise((resolve, reject) => {
-          const timer = setTimeout(() => reject(new Error(`no pause ${number}`)), wait);
-          const watch = new MutationObserver(() => {
-            if (document.documentElement.dataset.pause === String(number)) {
-              watch.disconnect();
-              clearTimeout(timer);
-              resolve();
-            }
-          });
-          watch.observe(document.documentElement, { attributeFilter: ["data-pause"] });
-        });
+        const shown = window.untilShown(number, wait);
         step.click();
         await shown;
         times.push(performance.now() - start);
@@ -90,18 +92,9 @@ try {
       await load("#pause=1&break=49", "pause 1");
       times.breakpoint.push(await page.evaluate(async (last, wait) => {
         const start = performance.now();
+        const shown = window.untilShown(last, wait);
         document.getElementById("continue").click();
-        await new Promise((resolve, reject) => {
-          const timer = setTimeout(() => reject(new Error(`no pause ${last}`)), wait);
-          const watch = new MutationObserver(() => {
-            if (document.documentElement.dataset.pause === String(last)) {
-              watch.disconnect();
-              clearTimeout(timer);
-              resolve();
-            }
-          });
-          watch.observe(document.documentElement, { attributeFilter: ["data-pause"] });
-        });
+        await shown;
         return performance.now() - start;
       }, LAST, WAIT));
     }

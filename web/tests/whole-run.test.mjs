@@ -38,6 +38,16 @@ const shown = (page) => page.evaluate(() => ({
     .concat(document.getElementById("timeline-label").textContent),
 }));
 
+// The row of the pause shown is in sight inside the table's box, which
+// scrolls to it once the box itself is in sight.
+async function untilRowInSight(page) {
+  await page.waitForFunction(() => {
+    const box = document.querySelector(".trace .box").getBoundingClientRect();
+    const row = document.querySelector('#trace [aria-current="true"]').getBoundingClientRect();
+    return row.top >= box.top && row.bottom <= box.bottom + 1;
+  }, { timeout: WAIT }).catch(() => assert.fail("the current row is not in sight in the box"));
+}
+
 // The address follows the pause shown, within a few tenths of a second.
 async function untilAddress(page, wanted) {
   await page.waitForFunction((wanted) => location.hash === wanted, { timeout: WAIT }, wanted)
@@ -122,11 +132,7 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     await stepTo(page, 40);
     assert.deepEqual(await scrolled(page), before, "stepping moved the page");
     await page.$eval(".trace", (trace) => trace.scrollIntoView());
-    await page.waitForFunction(() => {
-      const box = document.querySelector(".trace .box").getBoundingClientRect();
-      const row = document.querySelector('#trace [aria-current="true"]').getBoundingClientRect();
-      return row.top >= box.top && row.bottom <= box.bottom + 1;
-    }, { timeout: WAIT }).catch(() => assert.fail("the current row is not in sight in the box"));
+    await untilRowInSight(page);
     await untilAddress(page, "#pause=40");
     await page.evaluate(() => window.scrollTo(0, 0));
     await page.setViewport({ width: 1000, height: 1250 }); // the terminal and the table, for README.md
@@ -160,6 +166,7 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
       '6,26,0,0,belum dideklarasikan,di luar ruang lingkupnya,"Dengan Loop while\n",\r\n']);
     await stepTo(page, 40);
     await page.setViewport({ width: 1000, height: 1250 }); // the terminal and the table, for README.id.md
+    await untilRowInSight(page);
     await shot(page, "trace-id");
     await page.click('[data-language="en"]'); // the choice is kept for the tests that follow
     assert.deepEqual(seen.errors, []);
