@@ -41,14 +41,17 @@ let stepping = null; // what Step does, once stepping's script has come in
 // What the address asks for: a pause to step to, breakpoints.
 const asked = readAddress(location.hash);
 
-// Stepping's script comes in with the later part, and runs then.
+// Stepping's script comes in with the later part, and runs then, taking
+// what the address asks for: with a pause, a run that steps to it, instead
+// of the normal run.
 const later = () => showLater(() => {
   runScript("stepping-script");
   stepping = window.deretStepping.install({
-    root, buttons, term, write, drawn, say, translate, addTexts, setState, onState, onLanguage, asked,
+    root, buttons, term, write, drawn, say, translate, addTexts, setState, onState, onLanguage,
     current: () => page.current,
     run: (session) => run(program, session),
   });
+  stepping.open(asked);
 });
 // The later part goes in once the program first waits, ends or fails.
 onState((state) => {
@@ -93,7 +96,7 @@ if (window.deretModule === undefined) {
       // An address that asks for a pause starts with a run that steps to
       // it, stepping brought in at once; any other, with a normal run.
       if (asked.pause === null) run(program);
-      else later().then(() => stepping.open(asked));
+      else later();
     },
     (error) => fail("unloadable", { error }),
   );

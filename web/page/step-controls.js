@@ -16,11 +16,12 @@ import { TraceTable } from "./trace-table.js";
 import { Timeline } from "./timeline.js";
 import { fragment, showAddress } from "./address.js";
 
-// Takes the page's parts it works with, and what the address asked for
-// (address.js), and gives back what Step does, step(), on from a pause, or
-// a new run that steps; and open(asked), a run that steps to a pause.
+// Takes the page's parts it works with, and gives back what Step does,
+// step(), on from a pause, or a new run that steps; and open(asked), what
+// an address asks for (address.js): breakpoints, and a run that steps to a
+// pause.
 export function install({
-  root, buttons, term, write, drawn, say, translate, addTexts, setState, onState, onLanguage, current, run, asked,
+  root, buttons, term, write, drawn, say, translate, addTexts, setState, onState, onLanguage, current, run,
 }) {
   addTexts(STEPPING_TEXTS);
   const view = document.getElementById("stepping"); // the listing, the variables, the trace
@@ -60,7 +61,6 @@ export function install({
   };
   let shownPause = null; // the number of the pause shown, for the address
   const follow = () => showAddress(fragment(shownPause, breakpoints));
-  take(asked);
   const relabel = installToggles(document.querySelector(".listing"), lines,
                                  (line) => translate("breakpointAt", { line }), follow);
   onLanguage(() => {
@@ -164,11 +164,9 @@ export function install({
     event.currentTarget.href = `data:text/csv;charset=utf-8,${encodeURIComponent(`\ufeff${trace.csv(stepping)}`)}`;
   });
 
-  // Ignored parts of the address that no pause will tell: said now.
-  if (asked.pause === null && note) say(null, {}, takeNote());
-
-  // Where the address asks for a pause: a run that steps to it, recording
-  // the pauses before it.
+  // What an address asks for: its breakpoints, and a run that steps to its
+  // pause, recording the pauses before it; what it asks for that is none
+  // is told with that pause, or at once where it asks for no pause.
   const open = (address) => {
     take(address);
     relabel();
@@ -188,9 +186,6 @@ export function install({
       }
       start();
     },
-    // What an address asks for (address.js's readAddress), once the
-    // page has been opened: its breakpoints, and a run that steps to its
-    // pause.
     open,
   };
 }

@@ -18,7 +18,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import fc from "fast-check";
 import {
-  BROWSER, CASE_WAIT, LINES, SETTLE, WAIT, audit, checkRandom, checkWaiting, close, launch, open, pause, press, scrolled, screen, session,
+  BROWSER, CASE_WAIT, LINES, SETTLE, audit, checkRandom, checkWaiting, close, launch, open, pause, press, scrolled, screen, session,
   shot, state, trimmed, until, untilLater,
 } from "./browser.mjs";
 import { go, opened, stepTo, untilPause } from "./steps.mjs";
