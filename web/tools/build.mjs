@@ -125,6 +125,12 @@ function noticesText() {
 }
 
 const escape = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+// Markup with every character past ASCII written as a reference: a
+// document that is ASCII throughout is decoded to 8-bit strings, where one
+// "…" in it makes Chromium hold the whole of it in 16-bit ones, which made
+// the page some 3 ms later to its wait.  (The scripts, as esbuild writes
+// them, and the base64 are ASCII already.)
+const ascii = (markup) => markup.replace(/[^\0-\x7f]/gu, (c) => `&#x${c.codePointAt(0).toString(16)};`);
 // Bytes as the page carries them, gzip-compressed in base64.  No name and no
 // time in the gzip header: the text depends on the bytes alone.
 const packed = (bytes) => gzipSync(bytes, { level: constants.Z_BEST_COMPRESSION })
@@ -133,7 +139,7 @@ const packed = (bytes) => gzipSync(bytes, { level: constants.Z_BEST_COMPRESSION 
 // or @T:id:name@ for the Indonesian.
 function withTexts(template) {
   return template.replace(/@T:(?:(id|en):)?(\w+)@/g, (all, language, name) =>
-    escape(text(language ?? "en", name, { version: opts.version })));
+    ascii(escape(text(language ?? "en", name, { version: opts.version }))));
 }
 
 // The program's source, as compiled into the module, and how to build it.
@@ -181,6 +187,7 @@ const page = filled("page.html", {
   COMPILE: compile.trimEnd(),
   LATER: packed(Buffer.from(later)),
 });
+if (/[^\0-\x7f]/.test(page)) throw new Error("the page holds a character past ASCII outside a text of its own");
 writeFileSync(opts.out, page);
 
 if (opts.components) {
