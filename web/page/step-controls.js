@@ -9,6 +9,11 @@
 // address that asks for a pause, and page.js runs it then.  It is a bundle
 // of its own, so it shares nothing with the page's script but what install
 // is handed, and it sets window.deretStepping.
+//
+// install stands on top and wires the parts below it together, handing
+// each what it uses: the run's session (through current), the Link (the
+// address and the breakpoints' toggles, with the number of the pause
+// shown) and the PauseView (how a pause is shown).
 import { Session, markLine, showHeld, showVariables } from "./stepping.js";
 import { STEPPING_TEXTS } from "./stepping-texts.js";
 import { breakpoints, installToggles } from "./breakpoints.js";
@@ -24,155 +29,24 @@ export function install({
   root, buttons, term, write, drawn, say, translate, addTexts, setState, onState, onLanguage, current, run,
 }) {
   addTexts(STEPPING_TEXTS);
-  const view = document.getElementById("stepping"); // the listing, the variables, the trace
-  document.querySelector(".controls").after(view);
-  const variables = document.getElementById("variables");
-  const held = document.getElementById("held");
   const table = JSON.parse(document.getElementById("steps").textContent); // the build's steps.json
-  // The note on what std::cout holds points to the source's own comment on
-  // it, where the source has one.
-  const see = view.querySelector(".held .see");
-  see.hidden = !table.comment;
-  if (table.comment) see.querySelector(".comment-line").textContent = `${table.comment}.`;
-
+  const view = placeView(table);
   const session = () => current()?.session ?? null;
-  const showRecorded = (index) => Boolean(session()?.show(index));
-  const trace = new TraceTable(document.getElementById("trace"), table.variables.map(({ name }) => name),
-                               translate, showRecorded);
-  const timeline = new Timeline(document.getElementById("timeline"), document.getElementById("timeline-label"),
-                                translate, showRecorded);
-
-  // Breakpoints on the lines that have a pause: those that an address asks
-  // for replace those set, and those on other lines are ignored, and told
-  // with the rest of what it asked for that is none.
-  const lines = new Set(table.steps.map(([line]) => line));
-  let note = null; // for the status, with the next pause or now
-  function take({ breaks, ignored }) {
-    const unknown = breaks.filter((line) => !lines.has(line)).map((line) => `break=${line}`);
-    if (breaks.length) breakpoints.clear();
-    for (const line of breaks) if (lines.has(line)) breakpoints.add(line);
-    const told = [...ignored, ...unknown];
-    note = told.length ? { name: "linkIgnored", values: { parts: told.join(", ") } } : null;
-  }
-  const takeNote = () => {
-    const taken = note;
-    note = null;
-    return taken;
-  };
-  let shownPause = null; // the number of the pause shown, for the address
-  const follow = () => showAddress(fragment(shownPause, breakpoints));
-  const relabel = installToggles(document.querySelector(".listing"), lines,
-                                 (line) => translate("breakpointAt", { line }), follow);
+  const link = new Link(table, translate);
+  const pauseView = new PauseView(table, translate, session, link);
   onLanguage(() => {
-    relabel();
-    timeline.relabel();
+    link.relabel();
+    pauseView.timeline.relabel();
   });
+  showWhileStepping(view, onState, session, link);
 
-  // While a run steps, the listing stands beside main's variables, with the
-  // line that runs next marked; otherwise it is back in the source section,
-  // and the address names no pause.
-  onState((state, fields) => {
-    const stepping = session();
-    const on = Boolean(stepping && !stepping.continuing) && ["paused", "reading", "running"].includes(state);
-    view.hidden = !on;
-    if (!on || "runs" in fields) markLine(null);
-    if (!on) {
-      shownPause = null;
-      follow();
-    }
-  });
-
-  // A pause's view: the line marked, the variables, what std::cout holds,
-  // the trace table's rows and the timeline.
-  function showPause(stepping, pause) {
-    markLine(pause.line);
-    showVariables(variables, pause, translate);
-    showHeld(held, pause, translate);
-    trace.sync(stepping);
-    timeline.set(stepping.at, stepping.pauses.length);
-    shownPause = stepping.at + 1;
-    follow();
-  }
-
-  // A pause of the run that steps, shown once the terminal has drawn what
-  // was written before it, with the status; a step pressed before then
-  // does nothing.  The focus stays where the learner has it among the
-  // controls of stepping, and is on Step otherwise.
-  const keeps = [buttons.step, buttons.back, buttons.continue, ...view.querySelectorAll(".trace .tools > *")];
-  function paused(pause) {
-    const stepping = session();
-    const number = stepping.at + 1;
-    const recorded = !stepping.live;
-    stepping.ready = false;
-    drawn().then(() => {
-      if (session() !== stepping || stepping.continuing) return;
-      showPause(stepping, pause);
-      setState("paused", { line: pause.line, pause: number, ...(recorded ? { recorded: "" } : {}) });
-      const changes = pause.changes.map((name) =>
-        `${name} = ${pause.variables.find((variable) => variable.name === name).value}`).join(", ");
-      say((recorded ? "recorded" : "paused") + (changes ? "Changed" : ""),
-          { line: pause.line, pause: number, pauses: stepping.pauses.length, changes }, takeNote());
-      buttons.back.disabled = number === 1;
-      const active = document.activeElement;
-      const kept = keeps.includes(active) || trace.body.contains(active) || active?.dataset.breakpoint;
-      if (!kept || (active === buttons.back && buttons.back.disabled)) buttons.step.focus();
-      stepping.ready = true;
-    });
-  }
-
-  // The program waits for a line after the last pause, which the view
-  // shows; where the address asked for a pause past it, the status says so.
-  function waited(pause, past) {
-    const stepping = session();
-    if (pause) showPause(stepping, pause);
-    say(past === null ? "waitsForLine" : "pastWait",
-        { line: pause?.line, pause: past, pauses: stepping.pauses.length }, takeNote());
-  }
-
+  const paused = showPaused({ view, buttons, drawn, say, setState, session, pauseView, link });
+  const waited = showWaited({ say, session, pauseView, link });
   const start = (goal = null) => run(new Session(table, { write, reset: () => term.reset() },
                                                  { shown: paused, waited, breakpoints, goal }));
-
-  buttons.back.addEventListener("click", () => session()?.backward());
-  buttons.continue.addEventListener("click", () => {
-    const stepping = session();
-    const went = stepping?.proceed();
-    if (!went || went === "recorded") return;
-    setState("running");
-    if (stepping.continuing) {
-      say(null);
-      term.focus();
-    }
-  });
-
-  const copy = document.getElementById("copy-link");
-  copy.addEventListener("click", async () => {
-    const link = location.href.split("#")[0] + fragment(shownPause, breakpoints);
-    try {
-      await navigator.clipboard.writeText(link);
-      say("linkCopied", { pause: shownPause });
-    } catch {
-      say("linkNotCopied", { link });
-    }
-  });
-  // Save as CSV: the link is given the table's rows as it is followed.
-  document.getElementById("save-csv").addEventListener("click", (event) => {
-    const stepping = session() ?? trace.session; // the run's, or the last one's once it has ended
-    if (!stepping) {
-      event.preventDefault();
-      return;
-    }
-    event.currentTarget.href = `data:text/csv;charset=utf-8,${encodeURIComponent(`\ufeff${trace.csv(stepping)}`)}`;
-  });
-
-  // What an address asks for: its breakpoints, and a run that steps to its
-  // pause, recording the pauses before it; what it asks for that is none
-  // is told with that pause, or at once where it asks for no pause.
-  const open = (address) => {
-    take(address);
-    relabel();
-    if (address.pause !== null) start(address.pause);
-    else if (note) say(null, {}, takeNote());
-  };
+  installBackAndContinue({ buttons, term, say, setState, session });
+  installCopyLink(link, say);
+  installSaveCsv(session, pauseView.trace);
 
   return {
     // Step: on from a pause; or, while the program waits or once it has
@@ -186,6 +60,186 @@ export function install({
       }
       start();
     },
-    open,
+    // What an address asks for: its breakpoints, and a run that steps to
+    // its pause, recording the pauses before it; what it asks for that is
+    // none is told with that pause, or at once where it asks for no pause.
+    open(address) {
+      link.take(address);
+      link.relabel();
+      if (address.pause !== null) start(address.pause);
+      else if (link.note) say(null, {}, link.takeNote());
+    },
   };
+}
+
+// Stepping's view (the listing, the variables, the trace), put under the
+// terminal's buttons.  The note on what std::cout holds points to the
+// source's own comment on it, where the source has one.
+function placeView(table) {
+  const view = document.getElementById("stepping");
+  document.querySelector(".controls").after(view);
+  const see = view.querySelector(".held .see");
+  see.hidden = !table.comment;
+  if (table.comment) see.querySelector(".comment-line").textContent = `${table.comment}.`;
+  return view;
+}
+
+// The address, which follows the pause shown, with the breakpoints; and
+// what an address asked for that is none, for the status to tell.
+class Link {
+  constructor(table, translate) {
+    this.lines = new Set(table.steps.map(([line]) => line)); // the lines that have a pause
+    this.note = null; // for the status, with the next pause or now
+    this.pause = null; // the number of the pause shown, for the address
+    this.relabel = installToggles(document.querySelector(".listing"), this.lines,
+                                  (line) => translate("breakpointAt", { line }), () => this.follow());
+  }
+
+  // Breakpoints on the lines that have a pause: those that an address asks
+  // for replace those set, and those on other lines are ignored, and told
+  // with the rest of what it asked for that is none.
+  take({ breaks, ignored }) {
+    const unknown = breaks.filter((line) => !this.lines.has(line)).map((line) => `break=${line}`);
+    if (breaks.length) breakpoints.clear();
+    for (const line of breaks) if (this.lines.has(line)) breakpoints.add(line);
+    const told = [...ignored, ...unknown];
+    this.note = told.length ? { name: "linkIgnored", values: { parts: told.join(", ") } } : null;
+  }
+
+  takeNote() {
+    const taken = this.note;
+    this.note = null;
+    return taken;
+  }
+
+  // The pause shown, by its number (null: none).
+  show(pause) {
+    this.pause = pause;
+    this.follow();
+  }
+
+  follow() {
+    showAddress(fragment(this.pause, breakpoints));
+  }
+}
+
+// A pause's view: the line marked, the variables, what std::cout holds,
+// the trace table's rows and the timeline; a row of the table, or the
+// timeline, shows a recorded pause; the address follows it (link).
+class PauseView {
+  constructor(table, translate, session, link) {
+    this.variables = document.getElementById("variables");
+    this.held = document.getElementById("held");
+    this.translate = translate;
+    const showRecorded = (index) => Boolean(session()?.show(index));
+    this.trace = new TraceTable(document.getElementById("trace"), table.variables.map(({ name }) => name),
+                                translate, showRecorded);
+    this.timeline = new Timeline(document.getElementById("timeline"), document.getElementById("timeline-label"),
+                                 translate, showRecorded);
+    this.link = link;
+  }
+
+  show(stepping, pause) {
+    markLine(pause.line);
+    showVariables(this.variables, pause, this.translate);
+    showHeld(this.held, pause, this.translate);
+    this.trace.sync(stepping);
+    this.timeline.set(stepping.at, stepping.pauses.length);
+    this.link.show(stepping.at + 1);
+  }
+}
+
+// While a run steps, the listing stands beside main's variables, with the
+// line that runs next marked; otherwise it is back in the source section,
+// and the address names no pause.
+function showWhileStepping(view, onState, session, link) {
+  onState((state, fields) => {
+    const stepping = session();
+    const on = Boolean(stepping && !stepping.continuing) && ["paused", "reading", "running"].includes(state);
+    view.hidden = !on;
+    if (!on || "runs" in fields) markLine(null);
+    if (!on) link.show(null);
+  });
+}
+
+// A pause of the run that steps, shown once the terminal has drawn what
+// was written before it, with the status; a step pressed before then
+// does nothing.  The focus stays where the learner has it among the
+// controls of stepping, and is on Step otherwise.
+function showPaused({ view, buttons, drawn, say, setState, session, pauseView, link }) {
+  const keeps = [buttons.step, buttons.back, buttons.continue, ...view.querySelectorAll(".trace .tools > *")];
+  return (pause) => {
+    const stepping = session();
+    const number = stepping.at + 1;
+    const recorded = !stepping.live;
+    stepping.ready = false;
+    drawn().then(() => {
+      if (session() !== stepping || stepping.continuing) return;
+      pauseView.show(stepping, pause);
+      setState("paused", { line: pause.line, pause: number, ...(recorded ? { recorded: "" } : {}) });
+      const changes = pause.changes.map((name) =>
+        `${name} = ${pause.variables.find((variable) => variable.name === name).value}`).join(", ");
+      say((recorded ? "recorded" : "paused") + (changes ? "Changed" : ""),
+          { line: pause.line, pause: number, pauses: stepping.pauses.length, changes }, link.takeNote());
+      buttons.back.disabled = number === 1;
+      const active = document.activeElement;
+      const kept = keeps.includes(active) || pauseView.trace.body.contains(active) || active?.dataset.breakpoint;
+      if (!kept || (active === buttons.back && buttons.back.disabled)) buttons.step.focus();
+      stepping.ready = true;
+    });
+  };
+}
+
+// The program waits for a line after the last pause, which the view
+// shows; where the address asked for a pause past it, the status says so.
+function showWaited({ say, session, pauseView, link }) {
+  return (pause, past) => {
+    const stepping = session();
+    if (pause) pauseView.show(stepping, pause);
+    say(past === null ? "waitsForLine" : "pastWait",
+        { line: pause?.line, pause: past, pauses: stepping.pauses.length }, link.takeNote());
+  };
+}
+
+// Back: the recorded pause before.  Continue: to the next pause at a
+// breakpoint, or, with none set, on without pausing (the focus then in the
+// terminal).
+function installBackAndContinue({ buttons, term, say, setState, session }) {
+  buttons.back.addEventListener("click", () => session()?.backward());
+  buttons.continue.addEventListener("click", () => {
+    const stepping = session();
+    const went = stepping?.proceed();
+    if (!went || went === "recorded") return;
+    setState("running");
+    if (stepping.continuing) {
+      say(null);
+      term.focus();
+    }
+  });
+}
+
+// Copy link: the address of the pause shown, with the breakpoints, put on
+// the clipboard, or told in the status where the browser refuses.
+function installCopyLink(link, say) {
+  document.getElementById("copy-link").addEventListener("click", async () => {
+    const address = location.href.split("#")[0] + fragment(link.pause, breakpoints);
+    try {
+      await navigator.clipboard.writeText(address);
+      say("linkCopied", { pause: link.pause });
+    } catch {
+      say("linkNotCopied", { link: address });
+    }
+  });
+}
+
+// Save as CSV: the link is given the table's rows as it is followed.
+function installSaveCsv(session, trace) {
+  document.getElementById("save-csv").addEventListener("click", (event) => {
+    const stepping = session() ?? trace.session; // the run's, or the last one's once it has ended
+    if (!stepping) {
+      event.preventDefault();
+      return;
+    }
+    event.currentTarget.href = `data:text/csv;charset=utf-8,${encodeURIComponent(`\ufeff${trace.csv(stepping)}`)}`;
+  });
 }
