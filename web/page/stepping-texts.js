@@ -33,8 +33,8 @@ export const STEPPING_TEXTS = {
     linkCopied: "The link to pause {pause} is copied.",
     linkNotCopied: "The link could not be copied. Here it is: {link}",
     breakpointAt: "Breakpoint at line {line}",
-    linkIgnored: "Ignored in the address: {parts}. A link asks for a pause by its number (1, 2, 3, …) " +
-      "and for breakpoints on lines that have a pause.",
+    linkIgnored: "Ignored in the address: {parts}. A link can name a pause by its number (1, 2, 3, …) " +
+      "and breakpoints on lines where the program pauses.",
     pastWait: "The address asks for pause {pause}, but the program waits for input after pause {pauses}, " +
       "at line {line}: type a line in the terminal and press Enter.",
   },
@@ -68,8 +68,8 @@ export const STEPPING_TEXTS = {
     linkCopied: "Tautan ke jeda {pause} sudah disalin.",
     linkNotCopied: "Tautan tidak dapat disalin. Ini tautannya: {link}",
     breakpointAt: "Titik henti di baris {line}",
-    linkIgnored: "Diabaikan dari alamat: {parts}. Tautan meminta jeda dengan nomornya (1, 2, 3, …) " +
-      "dan titik henti pada baris yang memiliki jeda.",
+    linkIgnored: "Bagian alamat ini diabaikan: {parts}. Tautan hanya dapat memuat nomor jeda (1, 2, 3, …) " +
+      "dan titik henti di baris tempat program dijeda.",
     pastWait: "Alamat ini meminta jeda {pause}, tetapi program menunggu masukan setelah jeda {pauses}, " +
       "di baris {line}: ketik satu baris di terminal, lalu tekan Enter.",
   },

@@ -262,7 +262,14 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     assert.deepEqual([(await shown(page)).pause, await pressed(page)], ["54", ["30●", "40●"]]);
     await untilAddress(page, "#pause=54&break=30,40");
     assert.equal(await said(page), "Paused. Next to run: line 30. Changed: step = 10. Ignored in the address: " +
-                 "break=16. A link asks for a pause by its number (1, 2, 3, …) and for breakpoints on lines that have a pause.");
+                 "break=16. A link can name a pause by its number (1, 2, 3, …) and breakpoints on lines where the " +
+                 "program pauses.");
+    // The note is said anew in the other language.
+    await page.click('[data-language="id"]');
+    assert.equal(await said(page), "Dijeda. Berikutnya dijalankan: baris 30. Berubah: step = 10. Bagian alamat ini " +
+                 "diabaikan: break=16. Tautan hanya dapat memuat nomor jeda (1, 2, 3, …) dan titik henti di baris tempat " +
+                 "program dijeda.");
+    await page.click('[data-language="en"]');
     const entries = await page.evaluate(() => history.length);
     await go(page, 63, "#continue");
     await go(page, 64);
@@ -298,7 +305,7 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
   });
 
   test("an address that asks for no pause, or for one that is none, runs the program as usual", { timeout: 180_000 }, async () => {
-    const NOTE = "A link asks for a pause by its number (1, 2, 3, …) and for breakpoints on lines that have a pause.";
+    const NOTE = "A link can name a pause by its number (1, 2, 3, …) and breakpoints on lines where the program pauses.";
     for (const [hash, ignored] of [["#pause=0", "pause=0"], ["#pause=-3", "pause=-3"], ["#pause=abc", "pause=abc"],
                                    ["#pause=99999999999999999999", "pause=99999999999999999999"],
                                    ["#pause=1.5&break=30,99", "pause=1.5, break=99"], ["#source", null]]) {
