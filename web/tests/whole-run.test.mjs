@@ -212,9 +212,12 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     assert.deepEqual(await pressed(page), ["40●"]);
     await go(page, 63, "#continue");
     assert.equal((await shown(page)).line, "40");
-    // Back, then Continue: the next breakpoint among the recorded pauses.
-    for (const wanted of [62, 61]) await go(page, wanted, "#back");
-    await go(page, 63, "#continue");
+    // Back, then Continue: the next breakpoint among the recorded pauses,
+    // even where that is the very next pause.
+    for (const back of [[62, 61], [62]]) {
+      for (const wanted of back) await go(page, wanted, "#back");
+      await go(page, 63, "#continue");
+    }
 
     // Two set, kept across Run again and the language switch.
     await page.click('[data-breakpoint="30"]');
