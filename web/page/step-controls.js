@@ -11,9 +11,9 @@
 // is handed, and it sets window.deretStepping.
 //
 // install stands on top and wires the parts below it together, handing
-// each what it uses: the run's session (through current), the Link (the
-// address and the breakpoints' toggles, with the number of the pause
-// shown) and the PauseView (how a pause is shown).
+// each what it uses: the run's session (through current), the trace table,
+// the timeline, and the link (linkTo), which keeps the number of the pause
+// shown for the address.
 import { Session, markLine, showHeld, showVariables } from "./stepping.js";
 import { STEPPING_TEXTS } from "./stepping-texts.js";
 import { breakpoints, installToggles } from "./breakpoints.js";
@@ -21,32 +21,39 @@ import { TraceTable } from "./trace-table.js";
 import { Timeline } from "./timeline.js";
 import { fragment, showAddress } from "./address.js";
 
-// Takes the page's parts it works with, and gives back what Step does,
-// step(), on from a pause, or a new run that steps; and open(asked), what
-// an address asks for (address.js): breakpoints, and a run that steps to a
-// pause.
-export function install({
-  root, buttons, term, write, drawn, say, translate, addTexts, setState, onState, onLanguage, current, run,
-}) {
+// Takes the page's parts it works with (root, buttons, term, write, drawn,
+// say, translate, addTexts, setState, onState, onLanguage, current, run:
+// page.js hands them over), and gives back what Step does, step(), on from
+// a pause, or a new run that steps; and open(asked), what an address asks
+// for (address.js): breakpoints, and a run that steps to a pause.
+export function install(parts) {
+  const { root, buttons, term, write, say, translate, addTexts, onState, onLanguage, current, run } = parts;
   addTexts(STEPPING_TEXTS);
   const table = JSON.parse(document.getElementById("steps").textContent); // the build's steps.json
   const view = placeView(table);
   const session = () => current()?.session ?? null;
-  const link = new Link(table, translate);
-  const pauseView = new PauseView(table, translate, session, link);
+  const showRecorded = (index) => Boolean(session()?.show(index));
+  const trace = new TraceTable(document.getElementById("trace"), table.variables.map(({ name }) => name),
+                               translate, showRecorded);
+  const timeline = new Timeline(document.getElementById("timeline"), document.getElementById("timeline-label"),
+                                translate, showRecorded);
+  const link = linkTo(table, translate);
   onLanguage(() => {
     link.relabel();
-    pauseView.timeline.relabel();
+    timeline.relabel();
   });
   showWhileStepping(view, onState, session, link);
 
-  const paused = showPaused({ view, buttons, drawn, say, setState, session, pauseView, link });
-  const waited = showWaited({ say, session, pauseView, link });
+  const showPause = pauseShower(trace, timeline, link, translate);
+  const keeps = [buttons.step, buttons.back, buttons.continue, ...view.querySelectorAll(".trace .tools > *")];
+  const paused = showPaused(parts, session, showPause, link,
+                            (active) => keeps.includes(active) || trace.body.contains(active));
+  const waited = showWaited(say, session, showPause, link);
   const start = (goal = null) => run(new Session(table, { write, reset: () => term.reset() },
                                                  { shown: paused, waited, breakpoints, goal }));
-  installBackAndContinue({ buttons, term, say, setState, session });
+  installBackAndContinue(parts, session);
   installCopyLink(link, say);
-  installSaveCsv(session, pauseView.trace);
+  installSaveCsv(session, trace);
 
   return {
     // Step: on from a pause; or, while the program waits or once it has
@@ -67,7 +74,7 @@ export function install({
       link.take(address);
       link.relabel();
       if (address.pause !== null) start(address.pause);
-      else if (link.note) say(null, {}, link.takeNote());
+      else if (link.noted()) say(null, {}, link.takeNote());
     },
   };
 }
@@ -84,69 +91,55 @@ function placeView(table) {
   return view;
 }
 
-// The address, which follows the pause shown, with the breakpoints; and
-// what an address asked for that is none, for the status to tell.
-class Link {
-  constructor(table, translate) {
-    this.lines = new Set(table.steps.map(([line]) => line)); // the lines that have a pause
-    this.note = null; // for the status, with the next pause or now
-    this.pause = null; // the number of the pause shown, for the address
-    this.relabel = installToggles(document.querySelector(".listing"), this.lines,
-                                  (line) => translate("breakpointAt", { line }), () => this.follow());
-  }
-
-  // Breakpoints on the lines that have a pause: those that an address asks
-  // for replace those set, and those on other lines are ignored, and told
-  // with the rest of what it asked for that is none.
-  take({ breaks, ignored }) {
-    const unknown = breaks.filter((line) => !this.lines.has(line)).map((line) => `break=${line}`);
-    if (breaks.length) breakpoints.clear();
-    for (const line of breaks) if (this.lines.has(line)) breakpoints.add(line);
-    const told = [...ignored, ...unknown];
-    this.note = told.length ? { name: "linkIgnored", values: { parts: told.join(", ") } } : null;
-  }
-
-  takeNote() {
-    const taken = this.note;
-    this.note = null;
-    return taken;
-  }
-
-  // The pause shown, by its number (null: none).
-  show(pause) {
-    this.pause = pause;
-    this.follow();
-  }
-
-  follow() {
-    showAddress(fragment(this.pause, breakpoints));
-  }
+// The link: the address, which follows the pause shown, with the
+// breakpoints, whose toggles it puts by the listing; and what an address
+// asked for that is none, for the status to tell.
+function linkTo(table, translate) {
+  const lines = new Set(table.steps.map(([line]) => line)); // those that have a pause
+  let note = null; // for the status, with the next pause or now
+  let shownPause = null; // the number of the pause shown, for the address
+  const follow = () => showAddress(fragment(shownPause, breakpoints));
+  return {
+    relabel: installToggles(document.querySelector(".listing"), lines,
+                            (line) => translate("breakpointAt", { line }), follow),
+    // Breakpoints on the lines that have a pause: those that an address
+    // asks for replace those set, and those on other lines are ignored, and
+    // told with the rest of what it asked for that is none.
+    take({ breaks, ignored }) {
+      const unknown = breaks.filter((line) => !lines.has(line)).map((line) => `break=${line}`);
+      if (breaks.length) breakpoints.clear();
+      for (const line of breaks) if (lines.has(line)) breakpoints.add(line);
+      const told = [...ignored, ...unknown];
+      note = told.length ? { name: "linkIgnored", values: { parts: told.join(", ") } } : null;
+    },
+    noted: () => note !== null,
+    takeNote() {
+      const taken = note;
+      note = null;
+      return taken;
+    },
+    // The pause shown, by its number (null: none), and the one shown now.
+    show(pause) {
+      shownPause = pause;
+      follow();
+    },
+    shown: () => shownPause,
+  };
 }
 
 // A pause's view: the line marked, the variables, what std::cout holds,
-// the trace table's rows and the timeline; a row of the table, or the
-// timeline, shows a recorded pause; the address follows it (link).
-class PauseView {
-  constructor(table, translate, session, link) {
-    this.variables = document.getElementById("variables");
-    this.held = document.getElementById("held");
-    this.translate = translate;
-    const showRecorded = (index) => Boolean(session()?.show(index));
-    this.trace = new TraceTable(document.getElementById("trace"), table.variables.map(({ name }) => name),
-                                translate, showRecorded);
-    this.timeline = new Timeline(document.getElementById("timeline"), document.getElementById("timeline-label"),
-                                 translate, showRecorded);
-    this.link = link;
-  }
-
-  show(stepping, pause) {
+// the trace table's rows and the timeline; and the address follows it.
+function pauseShower(trace, timeline, link, translate) {
+  const variables = document.getElementById("variables");
+  const held = document.getElementById("held");
+  return (stepping, pause) => {
     markLine(pause.line);
-    showVariables(this.variables, pause, this.translate);
-    showHeld(this.held, pause, this.translate);
-    this.trace.sync(stepping);
-    this.timeline.set(stepping.at, stepping.pauses.length);
-    this.link.show(stepping.at + 1);
-  }
+    showVariables(variables, pause, translate);
+    showHeld(held, pause, translate);
+    trace.sync(stepping);
+    timeline.set(stepping.at, stepping.pauses.length);
+    link.show(stepping.at + 1);
+  };
 }
 
 // While a run steps, the listing stands beside main's variables, with the
@@ -165,9 +158,9 @@ function showWhileStepping(view, onState, session, link) {
 // A pause of the run that steps, shown once the terminal has drawn what
 // was written before it, with the status; a step pressed before then
 // does nothing.  The focus stays where the learner has it among the
-// controls of stepping, and is on Step otherwise.
-function showPaused({ view, buttons, drawn, say, setState, session, pauseView, link }) {
-  const keeps = [buttons.step, buttons.back, buttons.continue, ...view.querySelectorAll(".trace .tools > *")];
+// controls of stepping (keepsFocus(element)) or on a breakpoint's toggle,
+// and is on Step otherwise.
+function showPaused({ buttons, drawn, say, setState }, session, showPause, link, keepsFocus) {
   return (pause) => {
     const stepping = session();
     const number = stepping.at + 1;
@@ -175,7 +168,7 @@ function showPaused({ view, buttons, drawn, say, setState, session, pauseView, l
     stepping.ready = false;
     drawn().then(() => {
       if (session() !== stepping || stepping.continuing) return;
-      pauseView.show(stepping, pause);
+      showPause(stepping, pause);
       setState("paused", { line: pause.line, pause: number, ...(recorded ? { recorded: "" } : {}) });
       const changes = pause.changes.map((name) =>
         `${name} = ${pause.variables.find((variable) => variable.name === name).value}`).join(", ");
@@ -183,7 +176,7 @@ function showPaused({ view, buttons, drawn, say, setState, session, pauseView, l
           { line: pause.line, pause: number, pauses: stepping.pauses.length, changes }, link.takeNote());
       buttons.back.disabled = number === 1;
       const active = document.activeElement;
-      const kept = keeps.includes(active) || pauseView.trace.body.contains(active) || active?.dataset.breakpoint;
+      const kept = keepsFocus(active) || active?.dataset.breakpoint;
       if (!kept || (active === buttons.back && buttons.back.disabled)) buttons.step.focus();
       stepping.ready = true;
     });
@@ -192,10 +185,10 @@ function showPaused({ view, buttons, drawn, say, setState, session, pauseView, l
 
 // The program waits for a line after the last pause, which the view
 // shows; where the address asked for a pause past it, the status says so.
-function showWaited({ say, session, pauseView, link }) {
+function showWaited(say, session, showPause, link) {
   return (pause, past) => {
     const stepping = session();
-    if (pause) pauseView.show(stepping, pause);
+    if (pause) showPause(stepping, pause);
     say(past === null ? "waitsForLine" : "pastWait",
         { line: pause?.line, pause: past, pauses: stepping.pauses.length }, link.takeNote());
   };
@@ -204,7 +197,7 @@ function showWaited({ say, session, pauseView, link }) {
 // Back: the recorded pause before.  Continue: to the next pause at a
 // breakpoint, or, with none set, on without pausing (the focus then in the
 // terminal).
-function installBackAndContinue({ buttons, term, say, setState, session }) {
+function installBackAndContinue({ buttons, term, say, setState }, session) {
   buttons.back.addEventListener("click", () => session()?.backward());
   buttons.continue.addEventListener("click", () => {
     const stepping = session();
@@ -222,10 +215,10 @@ function installBackAndContinue({ buttons, term, say, setState, session }) {
 // the clipboard, or told in the status where the browser refuses.
 function installCopyLink(link, say) {
   document.getElementById("copy-link").addEventListener("click", async () => {
-    const address = location.href.split("#")[0] + fragment(link.pause, breakpoints);
+    const address = location.href.split("#")[0] + fragment(link.shown(), breakpoints);
     try {
       await navigator.clipboard.writeText(address);
-      say("linkCopied", { pause: link.pause });
+      say("linkCopied", { pause: link.shown() });
     } catch {
       say("linkNotCopied", { link: address });
     }
