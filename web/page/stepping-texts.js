@@ -35,7 +35,7 @@ export const STEPPING_TEXTS = {
     breakpointAt: "Breakpoint at line {line}",
     linkIgnored: "Ignored in the address: {parts}. A link can name a pause by its number (1, 2, 3, …) " +
       "and breakpoints on lines where the program pauses.",
-    pastWait: "The address asks for pause {pause}, but the program waits for input after pause {pauses}, " +
+    pastWait: "The address names pause {pause}, but the program waits for input after pause {pauses}, " +
       "at line {line}: type a line in the terminal and press Enter.",
   },
   id: {
@@ -70,7 +70,7 @@ export const STEPPING_TEXTS = {
     breakpointAt: "Titik henti di baris {line}",
     linkIgnored: "Bagian alamat ini diabaikan: {parts}. Tautan hanya dapat memuat nomor jeda (1, 2, 3, …) " +
       "dan titik henti di baris tempat program dijeda.",
-    pastWait: "Alamat ini meminta jeda {pause}, tetapi program menunggu masukan setelah jeda {pauses}, " +
+    pastWait: "Alamat ini menunjuk jeda {pause}, tetapi program menunggu masukan setelah jeda {pauses}, " +
       "di baris {line}: ketik satu baris di terminal, lalu tekan Enter.",
   },
 };

@@ -299,7 +299,7 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     // Past the last pause before the wait: the wait, which the status tells.
     ({ page, seen } = await linked("#pause=105"));
     assert.deepEqual([(await state(page)).state, (await rows(page)).length, (await shown(page)).variables, await said(page)],
-                     ["reading", 104, stepped[104].variables, "The address asks for pause 105, but the program waits " +
+                     ["reading", 104, stepped[104].variables, "The address names pause 105, but the program waits " +
                       "for input after pause 104, at line 49: type a line in the terminal and press Enter."]);
     await page.keyboard.press("Enter");
     await untilPause(page, 105);
