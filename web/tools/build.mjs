@@ -11,7 +11,7 @@
 //
 // --source is the file the module was compiled from, which the page shows
 // and offers to save; --steps the table, read from the module's DWARF by
-// steps.py, of where main's statements and variables are, for stepping.
+// steps.mjs, of where main's statements and variables are, for stepping.
 // --entry floor.js (in web/page, as every entry) with no --wasm builds the
 // floor page that the tests measure the real one against.  --components
 // writes, for the release's SBOM, each npm package bundled in: its name,
