@@ -23,7 +23,9 @@
 export const HOOK = "__deret_step";
 const MAIN = "__original_main"; // main() without parameters, as wasi-libc names it
 
-export class StepsError extends Error {}
+export class StepsError extends Error {
+  name = "StepsError";
+}
 
 const isInstruction = (words) =>
   words.length > 0 && !words[0].startsWith(".") && !words[0].startsWith("#") && !words[0].endsWith(":");
