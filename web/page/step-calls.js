@@ -23,6 +23,8 @@
 export const HOOK = "__deret_step";
 const MAIN = "__original_main"; // main() without parameters, as wasi-libc names it
 
+const hex = (text) => parseInt(text, 16);
+
 export class StepsError extends Error {
   name = "StepsError";
 }
@@ -96,21 +98,88 @@ function declared(text) {
   return text.slice(0, first) + types.join("\n") + "\n" + text.slice(first);
 }
 
-// main's entries in `--name=main --show-children`: [{ depth, tag, attrs }].
-function entries(info) {
+// The entries that dwarfdump prints, in order: [{ at, depth, tag, attrs }].
+function entries(text) {
   const found = [];
-  for (const match of info.matchAll(/^0x[0-9a-f]+:( *)(DW_TAG_\w+|NULL)\n((?:[ \t]+DW_AT.*\n)*)/gm)) {
-    const attrs = Object.fromEntries([...match[3].matchAll(/(DW_AT_\w+)\t\((.*)\)/g)].map((m) => [m[1], m[2]]));
-    found.push({ depth: match[1].length, tag: match[2], attrs });
+  for (const match of text.matchAll(/^(0x[0-9a-f]+): ( *)(DW_TAG_\w+|NULL)\n((?:[ \t]+DW_AT.*\n)*)/gm)) {
+    const attrs = Object.fromEntries([...match[4].matchAll(/(DW_AT_\w+)\t\((.*)\)/g)].map((m) => [m[1], m[2]]));
+    found.push({ at: hex(match[1]), depth: match[2].length, tag: match[3], attrs });
   }
   return found;
 }
 
-const hex = (text) => parseInt(text, 16);
+// A type as an attribute names it: 0x000034f3 "int".
+const reference = (value) => /^0x([0-9a-f]+) "(.*)"$/.exec(value ?? "");
 
-// main's local variables, each with its frame offset, line and scope.
-function variables(children, whole) {
-  const found = [];
+// Entries whose type is followed: main's variables, and the types a
+// variable's type is made of (a type dumped on its own is at depth 0).
+const FOLLOWED = new Set(["DW_TAG_typedef", "DW_TAG_const_type", "DW_TAG_volatile_type", "DW_TAG_array_type"]);
+const followed = ({ tag, depth }) => tag === "DW_TAG_variable" || (depth === 0 && FOLLOWED.has(tag));
+
+// The entries that the types of main's variables refer to and the text
+// does not hold: the build dumps each of these (`--debug-info=OFFSET
+// --show-children --recurse-depth=1`), adds that to the text, and asks
+// again until none is missing.
+export function missingTypes(text) {
+  const found = entries(text);
+  const held = new Set(found.map(({ at }) => at));
+  const missing = found.filter(followed).map(({ attrs }) => reference(attrs.DW_AT_type))
+    .filter((type) => type && !held.has(hex(type[1]))).map((type) => hex(type[1]));
+  return [...new Set(missing)];
+}
+
+// libc++'s std::string, in whatever inline namespace it is.
+const STRING = /^std::__\w+::basic_string<char, std::__\w+::char_traits<char>, std::__\w+::allocator<char> >$/;
+
+// What a variable's type is, from its entry on: { name (as DWARF gives it),
+// and one of: size and encoding (a base type); element and counts (an
+// array, counts for each of its dimensions); string and size (std::string)
+// }; or null, for a type the table does not describe.  (A base type's
+// encoding is DWARF's, less its DW_ATE_: signed, unsigned, signed_char,
+// boolean, float, ...)
+function describe(type, found, where) {
+  const [, at, name] = type;
+  const index = where.get(hex(at));
+  if (index === undefined) throw new StepsError(`no entry for the type ${name}, at 0x${at}`);
+  const { tag, attrs, depth } = found[index];
+  if (tag === "DW_TAG_base_type") {
+    return { name, size: hex(attrs.DW_AT_byte_size), encoding: attrs.DW_AT_encoding.replace(/^DW_ATE_/, "") };
+  }
+  if (tag === "DW_TAG_typedef" || tag === "DW_TAG_const_type" || tag === "DW_TAG_volatile_type") {
+    const inner = reference(attrs.DW_AT_type);
+    const described = inner && describe(inner, found, where);
+    return described && { ...described, name };
+  }
+  if (tag === "DW_TAG_array_type") {
+    const counts = [];
+    for (const child of found.slice(index + 1)) {
+      if (child.depth <= depth) break;
+      if (child.tag !== "DW_TAG_subrange_type") continue;
+      const { DW_AT_count: count, DW_AT_upper_bound: upper } = child.attrs;
+      if (count === undefined && upper === undefined) return null;
+      counts.push(count !== undefined ? hex(count) : hex(upper) + 1);
+    }
+    const element = counts.length > 0 && reference(attrs.DW_AT_type);
+    const described = element && describe(element, found, where);
+    return described && { name, element: described, counts };
+  }
+  if ((tag === "DW_TAG_class_type" || tag === "DW_TAG_structure_type") && STRING.test(name)) {
+    return { name, string: true, size: hex(attrs.DW_AT_byte_size) };
+  }
+  return null;
+}
+
+// Every entry of the text, and where each is among them, by its offset.
+function dumped(text) {
+  const found = entries(text);
+  const where = new Map();
+  found.forEach(({ at }, index) => where.has(at) || where.set(at, index));
+  return { found, where };
+}
+
+// main's local variables, each with its frame offset, line, scope and type.
+function variables(children, types, whole) {
+  const read = [];
   let scopes = []; // { depth, range } of the blocks we are in
   for (const { depth, tag, attrs } of children) {
     scopes = scopes.filter((scope) => scope.depth < depth);
@@ -118,15 +187,18 @@ function variables(children, whole) {
       scopes.push({ depth, range: [hex(attrs.DW_AT_low_pc), hex(attrs.DW_AT_high_pc)] });
     } else if (tag === "DW_TAG_variable") {
       const offset = /^DW_OP_fbreg ([+-]\d+)$/.exec(attrs.DW_AT_location ?? "");
-      const kind = /"(.*)"/.exec(attrs.DW_AT_type ?? "");
-      if (!offset || !kind || kind[1] !== "int") {
-        throw new StepsError(`${attrs.DW_AT_name}: only int variables in main's frame are read`);
+      if (!offset) throw new StepsError(`${attrs.DW_AT_name}: only variables in main's frame are read`);
+      const named = reference(attrs.DW_AT_type);
+      const type = named && describe(named, types.found, types.where);
+      if (!type) {
+        throw new StepsError(`${attrs.DW_AT_name}: of type ${named?.[2]}, which is neither a base type, ` +
+                             "an array of one nor std::string");
       }
-      found.push({ name: attrs.DW_AT_name.replace(/^"|"$/g, ""), offset: Number(offset[1]),
-                   line: Number(attrs.DW_AT_decl_line), scope: scopes.at(-1)?.range ?? whole });
+      read.push({ name: attrs.DW_AT_name.replace(/^"|"$/g, ""), offset: Number(offset[1]),
+                  line: Number(attrs.DW_AT_decl_line), scope: scopes.at(-1)?.range ?? whole, type });
     }
   }
-  return found;
+  return read;
 }
 
 // main's statement rows from the end of its prologue on: [[line, address]].
@@ -145,9 +217,10 @@ function statementRows(lineText, low, high) {
   return rows;
 }
 
-// The steps table from dwarfdump's text of main's entries and of the line
-// table, and what instrument() told of the calls: { source, frame, lines }.
-export function table(infoText, lineText, hooks) {
+// The steps table from dwarfdump's text of main's entries, of the line
+// table and of the entries of its variables' types (missingTypes() tells
+// which), and what instrument() told of the calls: { source, frame, lines }.
+export function table(infoText, lineText, hooks, typeText = "") {
   const [main, ...children] = entries(infoText);
   if (main?.tag !== "DW_TAG_subprogram") throw new StepsError("no DWARF for main");
   const low = hex(main.attrs.DW_AT_low_pc);
@@ -156,7 +229,7 @@ export function table(infoText, lineText, hooks) {
   if (!frame || hex(frame[1]) !== hooks.frame) {
     throw new StepsError(`main's frame base is ${main.attrs.DW_AT_frame_base}, the calls pass local ${hooks.frame}`);
   }
-  const found = variables(children, [low, high]);
+  const found = variables(children, dumped(`${infoText}\n${typeText}`), [low, high]);
   const rows = statementRows(lineText, low, high);
   const rowLines = rows.map(([line]) => line);
   if (rowLines.join() !== hooks.lines.join()) {

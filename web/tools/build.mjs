@@ -169,6 +169,9 @@ const filled = (file, fields) => withTexts(readFileSync(join(pageFiles, file), "
 // waits, to which the note beside what std::cout holds points.
 function stepsTable() {
   const table = JSON.parse(readFileSync(opts.steps, "utf8"));
+  // The page reads every variable as an int so far: the types stay out
+  // of it until it reads them.
+  table.variables = table.variables.map(({ type, ...variable }) => variable);
   const at = readFileSync(opts.source, "utf8").split("\n").findIndex((line) => /\/\/.*flushes std::cout/.test(line));
   if (at >= 0) table.comment = at + 1;
   return JSON.stringify(table).replace(/</g, "\\u003c");

@@ -17,7 +17,7 @@
 import { spawnSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { basename } from "node:path";
-import { StepsError, instrument, table } from "../page/step-calls.js";
+import { StepsError, instrument, missingTypes, table } from "../page/step-calls.js";
 
 const USAGE = "usage: node steps.mjs compile HOOKS.json -- CLANG ARGS... -o OBJECT -c main.cpp\n" +
               "       node steps.mjs table deret.wasm HOOKS.json STEPS.json";
@@ -67,7 +67,13 @@ function writeTable(module, hooksPath, out) {
   const hooks = JSON.parse(readFileSync(hooksPath, "utf8"));
   const info = dwarfdump("--name=main", "--show-children", module);
   const lines = dwarfdump("--debug-line", module);
-  writeFileSync(out, JSON.stringify(table(info, lines, hooks)));
+  let types = "";
+  for (let missing = missingTypes(info); missing.length > 0; missing = missingTypes(`${info}\n${types}`)) {
+    for (const at of missing) {
+      types += dwarfdump(`--debug-info=0x${at.toString(16)}`, "--show-children", "--recurse-depth=1", module);
+    }
+  }
+  writeFileSync(out, JSON.stringify(table(info, lines, hooks, types)));
 }
 
 const args = process.argv.slice(2);
