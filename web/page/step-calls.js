@@ -11,14 +11,18 @@
 // just what they put on it, so a call is in place wherever a row begins.
 //
 // table() reads what llvm-dwarfdump prints of the linked module (its
-// `--name=main --show-children` and its `--debug-line`), and gives for
-// each call its line and its address in the code (one statement row a
+// `--name=main --show-children`, its `--debug-line`, and the entries of
+// the types of main's variables, which missingTypes() names), and gives
+// for each call its line and its address in the code (one statement row a
 // call, in order: checked), main's frame base local (checked against the
 // calls') and main's local variables, each with its frame offset, its
-// declaration's line and the address ranges of its scope.
+// declaration's line, the address ranges of its scope and its type.
 //
-// Both take the output of LLVM 14 and of LLVM 21.  Each throws a
-// StepsError that says why it cannot.
+// Both take the output of LLVM 14 and of LLVM 21: LLVM 21's compiler
+// keeps values on the value stack within a row and declares every
+// function at the top, and dwarfdump from LLVM 17 on prints an op index in
+// each row of a line table.  Each throws a StepsError that says why it
+// cannot.
 
 export const HOOK = "__deret_step";
 const MAIN = "__original_main"; // main() without parameters, as wasi-libc names it

@@ -13,7 +13,9 @@
 // call and the local they pass as main's frame.
 //
 // table reads the linked module's DWARF (before it is optimised and its
-// debug information stripped) with llvm-dwarfdump, and writes STEPS.json.
+// debug information stripped) with llvm-dwarfdump: main's entries, its
+// line table, and the entries of its variables' types; and writes
+// STEPS.json.
 import { spawnSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { basename } from "node:path";
@@ -67,9 +69,15 @@ function writeTable(module, hooksPath, out) {
   const hooks = JSON.parse(readFileSync(hooksPath, "utf8"));
   const info = dwarfdump("--name=main", "--show-children", module);
   const lines = dwarfdump("--debug-line", module);
+  // The entries of the variables' types, and of what those are made of;
+  // each asked for once (one dwarfdump has no entry for is missing still,
+  // and table() says so).
   let types = "";
-  for (let missing = missingTypes(info); missing.length > 0; missing = missingTypes(`${info}\n${types}`)) {
+  const asked = new Set();
+  const toAsk = () => missingTypes(`${info}\n${types}`).filter((at) => !asked.has(at));
+  for (let missing = toAsk(); missing.length > 0; missing = toAsk()) {
     for (const at of missing) {
+      asked.add(at);
       types += dwarfdump(`--debug-info=0x${at.toString(16)}`, "--show-children", "--recurse-depth=1", module);
     }
   }
