@@ -1,6 +1,6 @@
 // Stepping through main as a debugger's "next" does, from the module itself:
 // the module calls deret.step(K, frame) at each statement of main
-// (web/tools/steps.py put the calls there), and the build's table, read from the
+// (web/page/step-calls.js put the calls there), and the build's table, read from the
 // module's DWARF, gives each call's line and address, and where in main's
 // frame each of its variables lives; and where in stdout's FILE the C
 // library's buffer for standard output starts and ends (held.js).

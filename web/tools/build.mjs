@@ -11,7 +11,7 @@
 //
 // --source is the file the module was compiled from, which the page shows
 // and offers to save; --steps the table, read from the module's DWARF by
-// steps.py, of where main's statements and variables are, for stepping.
+// steps.mjs, of where main's statements and variables are, for stepping.
 // --entry floor.js (in web/page, as every entry) with no --wasm builds the
 // floor page that the tests measure the real one against.  --components
 // writes, for the release's SBOM, each npm package bundled in: its name,
@@ -169,6 +169,9 @@ const filled = (file, fields) => withTexts(readFileSync(join(pageFiles, file), "
 // waits, to which the note beside what std::cout holds points.
 function stepsTable() {
   const table = JSON.parse(readFileSync(opts.steps, "utf8"));
+  // The page reads every variable as an int so far: the types stay out
+  // of it until it reads them.
+  table.variables = table.variables.map(({ type, ...variable }) => variable);
   const at = readFileSync(opts.source, "utf8").split("\n").findIndex((line) => /\/\/.*flushes std::cout/.test(line));
   if (at >= 0) table.comment = at + 1;
   return JSON.stringify(table).replace(/</g, "\\u003c");

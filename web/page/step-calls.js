@@ -1,0 +1,243 @@
+// The calls that make main steppable, and their table: pure functions of
+// text, run by the build under node (web/tools/steps.mjs) and meant for the
+// page too, so that any main.cpp is stepped by the same code.
+//
+// instrument() puts `call __deret_step(K, frame)` at each statement row
+// (`.loc` with is_stmt) of main.cpp in main, from the end of its prologue
+// on, before the row's first instruction (inside the loop, where the row
+// begins one), into the assembly that clang -S writes for wasm32-wasi at
+// -O0 -g.  K counts the calls from 0; frame is the wasm local that holds
+// main's frame base.  The three instructions take from the value stack
+// just what they put on it, so a call is in place wherever a row begins.
+//
+// table() reads what llvm-dwarfdump prints of the linked module (its
+// `--name=main --show-children`, its `--debug-line`, and the entries of
+// the types of main's variables, which missingTypes() names), and gives
+// for each call its line and its address in the code (one statement row a
+// call, in order: checked), main's frame base local (checked against the
+// calls') and main's local variables, each with its frame offset, its
+// declaration's line, the address ranges of its scope and its type.
+//
+// Both take the output of LLVM 14 and of LLVM 21: LLVM 21's compiler
+// keeps values on the value stack within a row and declares every
+// function at the top, and dwarfdump from LLVM 17 on prints an op index in
+// each row of a line table.  Each throws a StepsError that says why it
+// cannot.
+
+export const HOOK = "__deret_step";
+const MAIN = "__original_main"; // main() without parameters, as wasi-libc names it
+
+const hex = (text) => parseInt(text, 16);
+
+export class StepsError extends Error {
+  name = "StepsError";
+}
+
+const isInstruction = (words) =>
+  words.length > 0 && !words[0].startsWith(".") && !words[0].startsWith("#") && !words[0].endsWith(":");
+
+// The assembly with the calls in: { text, lines (of the calls), frame }.
+export function instrument(assembly) {
+  const out = [];
+  const lines = [];
+  let inside = false;
+  let started = false; // past the prologue's end
+  let isStmt = true; // sticky from one .loc to the next, as in DWARF
+  let mainFile = null;
+  let frame = null;
+  let previous = null; // the instruction before, in the prologue
+  let pending = null; // the line of a call still to be put in
+  for (const line of assembly.split("\n")) {
+    const words = line.trim().split(/\s+/).filter(Boolean);
+    const instruction = inside && isInstruction(words);
+    // A call goes in before the row's first instruction, but inside a loop
+    // that the row begins: a loop's branch back goes to just after its
+    // "loop", and must come past the call again.
+    if (instruction && pending !== null && words[0] !== "loop" && words[0] !== "block") {
+      out.push(`\ti32.const\t${lines.length}`, `\tlocal.get\t${frame}`, `\tcall\t${HOOK}`);
+      lines.push(pending);
+      pending = null;
+    }
+    out.push(line);
+    if (line.startsWith(`${MAIN}:`)) {
+      inside = true;
+      continue;
+    }
+    if (!inside) continue;
+    if (words.length === 1 && words[0] === "end_function") {
+      inside = false;
+      continue;
+    }
+    if (instruction && !started) {
+      // The frame: the stack pointer less the frame's size, set into a
+      // local (the table checks it against DWARF's frame base).
+      if (frame === null && previous === "i32.sub" && words[0] === "local.set") frame = Number(words[1]);
+      previous = words[0];
+    }
+    const loc = /^\s*\.loc\s+(\d+)\s+(\d+)\s+(\d+)(.*)/.exec(line);
+    if (!loc) continue;
+    const [number, row, rest] = [Number(loc[1]), Number(loc[2]), loc[4]];
+    mainFile ??= number;
+    const flag = /is_stmt\s+([01])/.exec(rest);
+    if (flag) isStmt = flag[1] === "1";
+    started ||= rest.includes("prologue_end");
+    if (started && isStmt && number === mainFile) {
+      if (frame === null) throw new StepsError(`no frame base in the prologue of ${MAIN}`);
+      pending = row;
+    }
+  }
+  if (lines.length === 0) throw new StepsError(`no statement found in ${MAIN}`);
+  return { text: declared(out.join("\n")), lines, frame };
+}
+
+// The import, and a type for every function: LLVM 14's assembler wants it
+// before the first call, and its compiler declares only the functions
+// defined elsewhere (LLVM 21's declares all of them at the top, where a
+// second declaration of the same type does no harm).
+function declared(text) {
+  const types = [...new Set(text.match(/^\t\.functype\t.*$/gm))].sort();
+  types.push(`\t.functype\t${HOOK} (i32, i32) -> ()`, `\t.import_module\t${HOOK}, deret`,
+             `\t.import_name\t${HOOK}, step`);
+  const first = text.indexOf("\t.functype");
+  return text.slice(0, first) + types.join("\n") + "\n" + text.slice(first);
+}
+
+// The entries that dwarfdump prints, in order: [{ at, depth, tag, attrs }].
+function entries(text) {
+  const found = [];
+  for (const match of text.matchAll(/^(0x[0-9a-f]+): ( *)(DW_TAG_\w+|NULL)\n((?:[ \t]+DW_AT.*\n)*)/gm)) {
+    const attrs = Object.fromEntries([...match[4].matchAll(/(DW_AT_\w+)\t\((.*)\)/g)].map((m) => [m[1], m[2]]));
+    found.push({ at: hex(match[1]), depth: match[2].length, tag: match[3], attrs });
+  }
+  return found;
+}
+
+// A type as an attribute names it: 0x000034f3 "int".
+const reference = (value) => /^0x([0-9a-f]+) "(.*)"$/.exec(value ?? "");
+
+// Entries whose type is followed: main's variables, and the types a
+// variable's type is made of (a type dumped on its own is at depth 0).
+const FOLLOWED = new Set(["DW_TAG_typedef", "DW_TAG_const_type", "DW_TAG_volatile_type", "DW_TAG_array_type"]);
+const followed = ({ tag, depth }) => tag === "DW_TAG_variable" || (depth === 0 && FOLLOWED.has(tag));
+
+// The entries that the types of main's variables refer to and the text
+// does not hold: the build dumps each of these (`--debug-info=OFFSET
+// --show-children --recurse-depth=1`), adds that to the text, and asks
+// again until none is missing.
+export function missingTypes(text) {
+  const found = entries(text);
+  const held = new Set(found.map(({ at }) => at));
+  const missing = found.filter(followed).map(({ attrs }) => reference(attrs.DW_AT_type))
+    .filter((type) => type && !held.has(hex(type[1]))).map((type) => hex(type[1]));
+  return [...new Set(missing)];
+}
+
+// libc++'s std::string, in whatever inline namespace it is.
+const STRING = /^std::__\w+::basic_string<char, std::__\w+::char_traits<char>, std::__\w+::allocator<char> >$/;
+
+// What a variable's type is, from its entry on: { name (as DWARF gives it),
+// and one of: size and encoding (a base type); element and counts (an
+// array, counts for each of its dimensions); string and size (std::string)
+// }; or null, for a type the table does not describe.  (A base type's
+// encoding is DWARF's, less its DW_ATE_: signed, unsigned, signed_char,
+// boolean, float, ...)
+function describe(type, found, where) {
+  const [, at, name] = type;
+  const index = where.get(hex(at));
+  if (index === undefined) throw new StepsError(`no entry for the type ${name}, at 0x${at}`);
+  const { tag, attrs, depth } = found[index];
+  if (tag === "DW_TAG_base_type") {
+    return { name, size: hex(attrs.DW_AT_byte_size), encoding: attrs.DW_AT_encoding.replace(/^DW_ATE_/, "") };
+  }
+  if (tag === "DW_TAG_typedef" || tag === "DW_TAG_const_type" || tag === "DW_TAG_volatile_type") {
+    const inner = reference(attrs.DW_AT_type);
+    const described = inner && describe(inner, found, where);
+    return described && { ...described, name };
+  }
+  if (tag === "DW_TAG_array_type") {
+    const counts = [];
+    for (const child of found.slice(index + 1)) {
+      if (child.depth <= depth) break;
+      if (child.tag !== "DW_TAG_subrange_type") continue;
+      const { DW_AT_count: count, DW_AT_upper_bound: upper } = child.attrs;
+      if (count === undefined && upper === undefined) return null;
+      counts.push(count !== undefined ? hex(count) : hex(upper) + 1);
+    }
+    const element = counts.length > 0 && reference(attrs.DW_AT_type);
+    const described = element && describe(element, found, where);
+    return described && { name, element: described, counts };
+  }
+  if ((tag === "DW_TAG_class_type" || tag === "DW_TAG_structure_type") && STRING.test(name)) {
+    return { name, string: true, size: hex(attrs.DW_AT_byte_size) };
+  }
+  return null;
+}
+
+// Every entry of the text, and where each is among them, by its offset.
+function dumped(text) {
+  const found = entries(text);
+  const where = new Map();
+  found.forEach(({ at }, index) => where.has(at) || where.set(at, index));
+  return { found, where };
+}
+
+// main's local variables, each with its frame offset, line, scope and type.
+function variables(children, types, whole) {
+  const read = [];
+  let scopes = []; // { depth, range } of the blocks we are in
+  for (const { depth, tag, attrs } of children) {
+    scopes = scopes.filter((scope) => scope.depth < depth);
+    if (tag === "DW_TAG_lexical_block") {
+      scopes.push({ depth, range: [hex(attrs.DW_AT_low_pc), hex(attrs.DW_AT_high_pc)] });
+    } else if (tag === "DW_TAG_variable") {
+      const offset = /^DW_OP_fbreg ([+-]\d+)$/.exec(attrs.DW_AT_location ?? "");
+      if (!offset) throw new StepsError(`${attrs.DW_AT_name}: only variables in main's frame are read`);
+      const named = reference(attrs.DW_AT_type);
+      const type = named && describe(named, types.found, types.where);
+      if (!type) {
+        throw new StepsError(`${attrs.DW_AT_name}: of type ${named?.[2]}, which is neither a base type, ` +
+                             "an array of one nor std::string");
+      }
+      read.push({ name: attrs.DW_AT_name.replace(/^"|"$/g, ""), offset: Number(offset[1]),
+                  line: Number(attrs.DW_AT_decl_line), scope: scopes.at(-1)?.range ?? whole, type });
+    }
+  }
+  return read;
+}
+
+// main's statement rows from the end of its prologue on: [[line, address]].
+// A row: address, line, column, file, ISA, discriminator, then (from LLVM
+// 17 on) the op index, then the flags.
+function statementRows(lineText, low, high) {
+  const rows = [];
+  let started = false;
+  for (const line of lineText.split("\n")) {
+    const row = /^0x([0-9a-f]{16})\s+(\d+)\s+\d+\s+\d+\s+\d+\s+\d+(?:\s+\d+)?(?:\s+([a-z_ ]*))?$/.exec(line.trimEnd());
+    if (!row || hex(row[1]) < low || hex(row[1]) >= high) continue;
+    const flags = (row[3] ?? "").split(/\s+/);
+    started ||= flags.includes("prologue_end");
+    if (started && flags.includes("is_stmt")) rows.push([Number(row[2]), hex(row[1])]);
+  }
+  return rows;
+}
+
+// The steps table from dwarfdump's text of main's entries, of the line
+// table and of the entries of its variables' types (missingTypes() tells
+// which), and what instrument() told of the calls: { source, frame, lines }.
+export function table(infoText, lineText, hooks, typeText = "") {
+  const [main, ...children] = entries(infoText);
+  if (main?.tag !== "DW_TAG_subprogram") throw new StepsError("no DWARF for main");
+  const low = hex(main.attrs.DW_AT_low_pc);
+  const high = hex(main.attrs.DW_AT_high_pc);
+  const frame = /^DW_OP_WASM_location 0x0 0x([0-9a-f]+), DW_OP_stack_value$/.exec(main.attrs.DW_AT_frame_base ?? "");
+  if (!frame || hex(frame[1]) !== hooks.frame) {
+    throw new StepsError(`main's frame base is ${main.attrs.DW_AT_frame_base}, the calls pass local ${hooks.frame}`);
+  }
+  const found = variables(children, dumped(`${infoText}\n${typeText}`), [low, high]);
+  const rows = statementRows(lineText, low, high);
+  const rowLines = rows.map(([line]) => line);
+  if (rowLines.join() !== hooks.lines.join()) {
+    throw new StepsError(`the statement rows of main (${rowLines.join(", ")}) are not the calls' (${hooks.lines.join(", ")})`);
+  }
+  return { source: hooks.source, steps: rows, variables: found };
+}
