@@ -12,6 +12,11 @@ self.fetch = async (url) => {
   return new Response(given[name], { headers: { "content-type": type } });
 };
 
+// A precompiled header of <iostream> and <string>, if the file brought one,
+// built by the same compiler with the same flags
+const HEADER = "#include <iostream>\n#include <string>\n";
+let header = null;
+
 const COMPILE = ["-O0", "-g", "-fno-exceptions", "-std=c++17"];
 const LINK = ["-Wl,--stack-first", "-Wl,-z,stack-size=1048576", "-Wl,--max-memory=16777216"];
 
@@ -28,6 +33,7 @@ const options = { stdout: null, stderr: (bytes) => bytes && messages.push(new Te
 self.onmessage = async ({ data }) => {
   try {
     if (data.files) {
+      ({ "pch.h.pch": header = null, ...data.files } = data.files);
       Object.assign(given, data.files);
       const times = {};
       await timed(times, "load", () => deretClang.runClang(null, {}, {
@@ -40,7 +46,8 @@ self.onmessage = async ({ data }) => {
     const times = {};
     const files = { "main.cpp": data.source };
     const use = data.header ? ["-include-pch", "pch.h.pch"] : [];
-    if (data.header) Object.assign(files, { "pch.h": data.header.text, "pch.h.pch": data.header.bytes });
+    // The header stays beside it: the compiler checks that it has not changed.
+    if (data.header) Object.assign(files, { "pch.h": HEADER, "pch.h.pch": header });
     const compiled = await timed(times, "compile", () =>
       deretClang.runClang(["clang++", ...COMPILE, ...use, "-c", "main.cpp", "-o", "main.o"], files, options));
     const linked = await timed(times, "link", () =>

@@ -28,8 +28,9 @@ export function workerSource() {
   return `${readFileSync(join(here, "compiler-worker.js"), "utf8")}\n${bundle}`;
 }
 
-function encodedFiles() {
+function encodedFiles(header) {
   const entries = { "worker.js": Buffer.from(workerSource()) };
+  if (header) entries["pch.h.pch"] = header;
   for (const name of COMPILER_FILES) entries[name] = readFileSync(join(generated, name));
   const encoded = Object.fromEntries(Object.entries(entries).map(([name, bytes]) =>
     [name, gzipSync(bytes, { level: 9 }).toString("base64")]));
@@ -38,8 +39,9 @@ function encodedFiles() {
 
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("base64");
 
-export function pack() {
-  const bytes = Buffer.from(`deretClang(${JSON.stringify(encodedFiles())});\n`);
+// header: a precompiled header to carry as pch.h.pch, or none
+export function pack(header = null) {
+  const bytes = Buffer.from(`deretClang(${JSON.stringify(encodedFiles(header))});\n`);
   return { bytes, sha256: sha256(bytes) };
 }
 
@@ -51,8 +53,8 @@ export function pack() {
 // any of it.  A style sheet runs no code, and loaded inside a shadow root it
 // styles nothing of the page either.
 export const STYLE_CHUNK = 1_000_000;
-export function packStyle() {
-  const text = Object.entries(encodedFiles()).map(([name, data]) => `${name}:${data}`).join(" ");
+export function packStyle(header = null) {
+  const text = Object.entries(encodedFiles(header)).map(([name, data]) => `${name}:${data}`).join(" ");
   const chunks = [];
   for (let at = 0; at < text.length; at += STYLE_CHUNK) {
     chunks.push(`--deret-clang-${chunks.length}:"${text.slice(at, at + STYLE_CHUNK)}"`);

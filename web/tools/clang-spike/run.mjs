@@ -14,6 +14,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { createServer } from "node:http";
 import { BROWSER, close, launch } from "../../tests/browser.mjs";
+import { runClang } from "@yowasp/clang";
 import { pack, packStyle } from "./pack.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -70,7 +71,13 @@ try {
   tampered[100] = tampered[100] === 65 ? 66 : 65; // one letter of the base64
   writeFileSync(join(folder, "deret-clang-tampered.js"), tampered);
 
-  const style = packStyle();
+  // The precompiled header, built here by the same compiler with the same flags
+  await runClang(null, {}, { fetchProgress: () => {} });
+  const { "pch.h.pch": header } = await runClang(
+    ["clang++", "-O0", "-g", "-fno-exceptions", "-std=c++17", "-x", "c++-header", "pch.h", "-o", "pch.h.pch"],
+    { "pch.h": "#include <iostream>\n#include <string>\n" });
+  const style = packStyle(header);
+  figures.styleFile = { bytes: style.bytes.length };
   writeFileSync(join(folder, "deret-clang.css"), style.bytes);
   const tamperedStyle = Buffer.from(style.bytes);
   tamperedStyle[100] = tamperedStyle[100] === 65 ? 66 : 65;
@@ -162,6 +169,10 @@ try {
       run.rssReadyMB = rss(browser.process().pid);
       run.first = await page.evaluate((source) => spike.compile(source), source);
       run.again = await page.evaluate((source) => spike.compile(source), source);
+      if (route === "style") {
+        run.withHeader = await page.evaluate((source) => spike.compile(source, true), source);
+        run.withHeaderAgain = await page.evaluate((source) => spike.compile(source, true), source);
+      }
       run.rssCompiledMB = rss(browser.process().pid);
       figures.runs[`${where} ${route}`] = run;
       if (shotPath && where === "file" && route === "style") await page.screenshot({ path: shotPath });
