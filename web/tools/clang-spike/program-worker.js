@@ -52,7 +52,13 @@ function read(fd, iovs, count, nread) {
   if (fd !== 0) return BADF;
   if (pending.length || ended) return readNow(iovs, count, nread);
   postMessage({ reading: true });
-  return new Promise((resolve) => { wake = resolve; }).then(() => readNow(iovs, count, nread));
+  return untilInput().then(() => readNow(iovs, count, nread));
+}
+
+// Until something is typed or input ends: a read of nothing would be taken
+// as the end of input.
+async function untilInput() {
+  while (!pending.length && !ended) await new Promise((resolve) => { wake = resolve; });
 }
 
 const system = {
