@@ -187,7 +187,9 @@ const page = filled("page.html", {
   STYLE: style,
   PROGRAM: opts.wasm ? packed(readFileSync(opts.wasm)) : "",
   SCRIPT: script.trimEnd(),
-  TERMINAL: terminal.trimEnd(),
+  // An element of its own on a line of its own, and nothing in the floor,
+  // which stays as it was.
+  TERMINAL: terminal ? `<script>${terminal.trimEnd()}</script>\n` : "",
   COMPILE: compile.trimEnd(),
   LATER: packed(Buffer.from(later)),
 });
