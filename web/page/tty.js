@@ -3,17 +3,17 @@
 // a line at a time, Ctrl+C) and a typed line bounded as at a Linux terminal
 // (bounded-line.js); and when what was written has been drawn.
 //
-// The terminal exists from the start, so that keys typed while the program
-// loads are kept for it, as a console keeps typed-ahead keys.  It takes the
+// The terminal exists from the start (the page's first script,
+// open-terminal.js, opens it), so that keys typed while the program loads
+// are kept for it, as a console keeps typed-ahead keys.  It takes the
 // focus once the page has been read (or when the program starts, if that
 // is sooner): focusing costs the browser a style and layout pass, which
 // would otherwise hold back the page's first frame.
 import { openpty } from "xterm-pty";
-import { openTerminal } from "./terminal.js";
 import { boundedMaster } from "./bounded-line.js";
 import { page } from "./shared.js";
 
-export const term = openTerminal(document.getElementById("terminal"));
+export const term = window.deretTerminal;
 export const { master, slave } = openpty();
 // The terminal's own write.  In a run that steps, what is written to the
 // terminal goes by its session, which keeps it for going back.

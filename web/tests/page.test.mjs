@@ -25,7 +25,7 @@ const LOADS = 20; // of each page, in turn, for the timing, at each speed
 // Chromium also runs the loads with its processor slowed as a cheap phone's
 // is (DevTools' CPU throttling); Firefox offers no such thing.
 const SLOWDOWNS = BROWSER === "chromium" ? [1, 4] : [1];
-const MAX_GZIPPED = 200_000; // bytes of the page after gzip at level 9 (zlib's)
+const MAX_GZIPPED = 195_000; // bytes of the page after gzip at level 9 (zlib's)
 // The page may take this many times as long as the floor to reach the wait,
 // and to its first paint (first-contentful-paint, as the browser reports
 // it).  Chosen from seven runs in each browser pinned to 2 cores (taskset

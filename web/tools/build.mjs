@@ -68,20 +68,23 @@ const bundleScript = (entry, options = {}) => esbuild.build({
 });
 const bundle = await bundleScript(opts.entry, { metafile: true });
 const script = bundle.outputFiles[0].text;
-// The page's first script, which starts compiling the module, and
-// stepping's, which comes with the later part (neither in the floor).
+// The page's first script, which opens the terminal; its second, which
+// starts compiling the module; and stepping's, which comes with the later
+// part (none of them in the floor, whose own script opens its terminal).
+const terminalBundle = opts.wasm ? await bundleScript("open-terminal.js", { metafile: true }) : null;
+const terminal = terminalBundle?.outputFiles[0].text ?? "";
 const compile = opts.wasm ? (await bundleScript("compile.js")).outputFiles[0].text : "";
 const steppingBundle = opts.wasm ? await bundleScript("step-controls.js", { metafile: true, globalName: "deretStepping" })
   : null;
 const steppingScript = steppingBundle?.outputFiles[0].text ?? "";
-for (const text of [script, compile, steppingScript]) {
+for (const text of [terminal, script, compile, steppingScript]) {
   if (/<\/script|<!--/i.test(text)) throw new Error("a script of the page contains </script or <!--");
 }
 
 // The npm packages that went into the bundle, each with its licence files.
 const lock = JSON.parse(readFileSync(join(web, "package-lock.json"), "utf8"));
 const packages = new Map();
-const inputs = [bundle, steppingBundle].flatMap((built) => Object.keys(built?.metafile.inputs ?? {}));
+const inputs = [terminalBundle, bundle, steppingBundle].flatMap((built) => Object.keys(built?.metafile.inputs ?? {}));
 for (const input of inputs) {
   const parts = input.split("/");
   const at = parts.lastIndexOf("node_modules");
@@ -187,6 +190,9 @@ const page = filled("page.html", {
   STYLE: style,
   PROGRAM: opts.wasm ? packed(readFileSync(opts.wasm)) : "",
   SCRIPT: script.trimEnd(),
+  // An element of its own on a line of its own, and nothing in the floor,
+  // which stays as it was.
+  TERMINAL: terminal ? `<script>${terminal.trimEnd()}</script>\n` : "",
   COMPILE: compile.trimEnd(),
   LATER: packed(Buffer.from(later)),
 });
