@@ -48,13 +48,18 @@ export class TraceTable {
       header.append(Object.assign(document.createElement("code"), { textContent: name }));
       written.before(header);
     }
-    table.style.setProperty("--variables", names.length);
-    // Where the box is narrower than the table's least width, a hint above
-    // it says that the table scrolls sideways.
+    // The table's least width, in rem: the pause's, the line's and the
+    // variables' columns, and some 8 rem for each of the program's text.
+    const least = 24 + names.length * 4.3;
+    table.style.setProperty("--least", `${least}rem`);
+    // Where the window is narrower than that (with the page's padding and
+    // the box's border), the box scrolls sideways, and a hint above it
+    // says so.
     const sideways = this.box.previousElementSibling;
-    new ResizeObserver((entries) => {
-      sideways.hidden = entries.at(-1).contentRect.width >= parseFloat(getComputedStyle(table).minWidth);
-    }).observe(this.box);
+    const narrow = matchMedia(`(max-width: calc(${least + 1}rem + 2px))`);
+    const hint = () => { sideways.hidden = !narrow.matches; };
+    narrow.addEventListener("change", hint);
+    hint();
     const activate = (row) => row?.dataset.pause && show(Number(row.dataset.pause) - 1);
     this.body.addEventListener("click", (event) => activate(event.target.closest("tr")));
     this.body.addEventListener("keydown", (event) => {
