@@ -5,8 +5,9 @@
 // changed since the row before is marked with "*"; a missing one shows a
 // short mark for its reason (the legend says which), and says the reason
 // to a screen reader.  Each cell keeps to one line, in columns of set
-// widths, so that a new row never lays out the table again; a row's whole
-// text shows on hover (title) and while the row has the focus.  The row of
+// widths, so that a new row never changes a column's width; a cell's whole
+// text shows on hover (title) where it may be cut, and the whole row's
+// while the row has the focus.  The row of
 // the pause shown carries aria-current="true", and is kept in view inside
 // the table's own box.  A row, clicked or given Enter, shows its pause;
 // the arrow keys move between rows.  The same rows, as CSV, for a
