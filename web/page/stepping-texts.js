@@ -26,7 +26,9 @@ export const STEPPING_TEXTS = {
     line: "Line",
     written: "Written since the pause before",
     heldShort: "Held by std::cout",
-    traceLegend: "* changed since the pause before. ↵ is a line end. Choose a row to show its pause.",
+    traceLegend: "– not declared yet. × not in scope here. * changed since the pause before. ↵ is a line end. " +
+      "Choose a row to show its pause.",
+    traceSideways: "The table is wider than the screen: scroll it sideways to see every column.",
     pauseOf: "Pause {pause} of {pauses}",
     copyLink: "Copy link",
     saveCsv: "Save as CSV",
@@ -61,7 +63,9 @@ export const STEPPING_TEXTS = {
     line: "Baris",
     written: "Ditulis sejak jeda sebelumnya",
     heldShort: "Ditahan std::cout",
-    traceLegend: "* berubah sejak jeda sebelumnya. ↵ adalah akhir baris. Pilih satu baris tabel untuk menampilkan jedanya.",
+    traceLegend: "– belum dideklarasikan. × di luar ruang lingkupnya. * berubah sejak jeda sebelumnya. " +
+      "↵ adalah akhir baris. Pilih satu baris tabel untuk menampilkan jedanya.",
+    traceSideways: "Tabel ini lebih lebar daripada layar: gulir ke samping untuk melihat semua kolom.",
     pauseOf: "Jeda {pause} dari {pauses}",
     copyLink: "Salin tautan",
     saveCsv: "Simpan sebagai CSV",

@@ -2,10 +2,16 @@
 // first, as a teacher draws it by hand: the pause's number, its line, each
 // of main's variables (a value, or why there is none), what the program
 // wrote since the pause before, and what std::cout holds.  A value that
-// changed since the row before is marked with "*"; the row of the pause
-// shown carries aria-current="true", and is kept in view inside the
-// table's own box.  A row, clicked or given Enter, shows its pause; the
-// arrow keys move between rows.  The same rows, as CSV, for a spreadsheet.
+// changed since the row before is marked with "*"; a missing one shows a
+// short mark for its reason (the legend says which), and says the reason
+// to a screen reader.  Each cell keeps to one line, in columns of set
+// widths, so that a new row never changes a column's width; a cell's whole
+// text shows on hover (title) where it may be cut, and the whole row's
+// while the row has the focus.  The row of
+// the pause shown carries aria-current="true", and is kept in view inside
+// the table's own box.  A row, clicked or given Enter, shows its pause;
+// the arrow keys move between rows.  The same rows, as CSV, for a
+// spreadsheet, with every reason in full.
 import { toCsv } from "./csv.js";
 
 const REASONS = { scope: "outOfScope", declaration: "notDeclared" };
@@ -29,6 +35,7 @@ export class TraceTable {
     // out its hundred rows only once they can be seen.
     this.inSight = false;
     this.due = null; // the row to bring into sight, once the box is
+    this.queued = false; // whether it is to be brought once this task's writes are done
     new IntersectionObserver((entries) => {
       this.inSight = entries.at(-1).isIntersecting;
       if (this.inSight && this.due) this.reveal(this.due);
@@ -37,9 +44,23 @@ export class TraceTable {
     for (const name of names) {
       const header = document.createElement("th");
       header.scope = "col";
+      // as wide as its name, or five digits and the mark of a change
+      header.style.width = `${(Math.max(name.length, 6) * 0.62 + 1).toFixed(2)}em`;
       header.append(Object.assign(document.createElement("code"), { textContent: name }));
       written.before(header);
     }
+    // The table's least width, in rem: the pause's, the line's and the
+    // variables' columns, and some 8 rem for each of the program's text.
+    const least = 24 + names.length * 4.3;
+    table.style.setProperty("--least", `${least}rem`);
+    // Where the window is narrower than that (with the page's padding and
+    // the box's border), the box scrolls sideways, and a hint above it
+    // says so.
+    const sideways = this.box.previousElementSibling;
+    const narrow = matchMedia(`(max-width: calc(${least + 1}rem + 2px))`);
+    const hint = () => { sideways.hidden = !narrow.matches; };
+    narrow.addEventListener("change", hint);
+    hint();
     const activate = (row) => row?.dataset.pause && show(Number(row.dataset.pause) - 1);
     this.body.addEventListener("click", (event) => activate(event.target.closest("tr")));
     this.body.addEventListener("keydown", (event) => {
@@ -72,8 +93,18 @@ export class TraceTable {
     }
     current.setAttribute("aria-current", "true");
     current.tabIndex = 0;
-    if (this.inSight) this.reveal(current);
-    else this.due = current;
+    // Brought into sight once the rest of the pause's view is written too,
+    // still before its frame: a layout read now would lay the page out
+    // twice, and one in the next frame would show the row out of sight
+    // for a frame.
+    this.due = current;
+    if (this.inSight && !this.queued) {
+      this.queued = true;
+      queueMicrotask(() => {
+        this.queued = false;
+        if (this.due) this.reveal(this.due);
+      });
+    }
   }
 
   row(pause, number) {
@@ -90,8 +121,11 @@ export class TraceTable {
       if ("value" in variable) {
         cell.dataset.value = String(variable.value);
         cell.append(String(variable.value));
+        if (cell.dataset.value.length > 5) cell.title = cell.dataset.value;
       } else {
-        const reason = Object.assign(document.createElement("span"), { className: "reason" });
+        // the mark drawn by the style sheet (data-reason), the reason's words unseen
+        cell.dataset.reason = variable.reason;
+        const reason = Object.assign(document.createElement("span"), { className: "reason unseen" });
         reason.dataset.text = REASONS[variable.reason];
         reason.textContent = this.label(reason.dataset.text);
         cell.append(reason);
@@ -101,11 +135,17 @@ export class TraceTable {
     }
     const written = document.createElement("td");
     written.dataset.written = pause.written;
-    if (pause.written) written.append(Object.assign(document.createElement("code"), { textContent: marked(pause.written) }));
+    if (pause.written) written.title = written.textContent = marked(pause.written);
     const held = document.createElement("td");
     if (pause.held !== null) {
       held.dataset.held = pause.held;
-      if (pause.held) held.append(Object.assign(document.createElement("code"), { textContent: marked(pause.held) }));
+      if (pause.held) held.title = held.textContent = marked(pause.held);
+      if (pause.heldChanged && pause.held) {
+        // the text cut short of the mark, which stays in sight
+        const text = Object.assign(document.createElement("span"), { className: "text" });
+        text.append(...held.childNodes);
+        held.append(text);
+      }
       if (pause.heldChanged) this.markChanged(held);
     }
     row.append(written, held);

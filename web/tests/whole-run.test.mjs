@@ -10,8 +10,13 @@
 // the do ... while's ten rounds, lines 28 to 32 each (pauses 7 to 56); 57
 // line 33, 58 35, 59 36, 60 37, 61 38; the for's ten rounds, lines 39, 40,
 // 41, 38 each (62 to 101); 102 line 47, 103 48, 104 49, 105 50.
+//
+// DERET_SIX_PAGE names the page of fixtures/six-variables.cpp, whose main
+// has six variables, for the width of the trace table.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { copyFileSync } from "node:fs";
+import { join } from "node:path";
 import {
   BROWSER, LINES, WAIT, audit, open, said, screen, scrolled, session, shot, state, trimmed, until, untilLater,
 } from "./browser.mjs";
@@ -66,6 +71,40 @@ const savedCsv = (page) => page.evaluate(() => {
   save.click();
   return [save.download, decodeURIComponent(save.href.slice(save.href.indexOf(",") + 1))];
 });
+
+// How the trace table sits in its box: the cells whose box reaches out
+// of the table's box, and the variables' cells whose text spills out of
+// the cell (each as "pause/column"); whether the box scrolls sideways,
+// and whether the hint that it does is shown.
+const fit = (page) => page.evaluate(() => {
+  const box = document.querySelector(".trace .box");
+  const { left, right } = box.getBoundingClientRect();
+  const where = (cell) => `${cell.parentElement.dataset.pause ?? "head"}/${cell.cellIndex + 1}`;
+  const out = [...box.querySelectorAll("th, td")].filter((cell) => {
+    const at = cell.getBoundingClientRect();
+    return at.left < left - 0.5 || at.right > right + 0.5;
+  });
+  const spill = [...box.querySelectorAll("[data-name]")].filter((cell) => cell.scrollWidth > cell.clientWidth);
+  return { out: out.slice(0, 5).map(where), spill: spill.slice(0, 5).map(where), sideways: box.scrollWidth > box.clientWidth,
+           hint: !document.querySelector(".trace .sideways").hidden };
+});
+
+// The table's box scrolled into the window, its current row in sight.
+async function tableInSight(page) {
+  await page.$eval(".trace", (trace) => trace.scrollIntoView());
+  await untilRowInSight(page);
+}
+
+// A page opened at a link to a pause, in a window of its own size.
+async function linkedIn(here, file, hash, window) {
+  const { page, seen } = await open(here.browser, window === "phone" ? { phone: true } : {});
+  if (window !== "phone") await page.setViewport(window);
+  await page.goto(`${here.site.url}${file}${hash}`);
+  await page.waitForFunction(() => ["paused", "reading", "error"].includes(document.documentElement.dataset.state),
+                             { timeout: WAIT, polling: 10 });
+  await tableInSight(page);
+  return { page, seen };
+}
 
 const NOT_DECLARED = "not declared yet";
 const NO_SCOPE = "not in scope here";
@@ -151,6 +190,90 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     await untilAddress(page, "#pause=40");
     assert.deepEqual(seen.errors, []);
     await page.close();
+  });
+
+  // Every column in sight inside the table's box, with nothing to scroll
+  // sideways, at a laptop's width, for deret and for six variables in
+  // main; the program's text kept to one line, whole on hover and focus.
+  test("the trace table fits its box at 1280 px and wider; a row's text shows whole on hover and focus", { timeout: 180_000 }, async () => {
+    assert.ok(process.env.DERET_SIX_PAGE, "DERET_SIX_PAGE must name the page with six variables");
+    copyFileSync(process.env.DERET_SIX_PAGE, join(here.folder, "six.html"));
+    // the six page's pause 72: round, power, sum, previous, largest_gap, gap
+    const SIX_LAST = `72 24 | 9 | 19683 | 29523 | 6561 | 13122 | ${NO_SCOPE} | "3 9 27 81 243 729 2187 6561 19683 \\n" <`;
+    for (const [file, hash, window, last] of [
+      ["deret.html", "#pause=104", { width: 1280, height: 800 }, `104 49 | 10 | 45 | 10 | ${NO_SCOPE} | "0 1 3 6 10 15 21 28 36 45 " <`],
+      ["deret.html", "#pause=104", { width: 1366, height: 768 }, `104 49 | 10 | 45 | 10 | ${NO_SCOPE} | "0 1 3 6 10 15 21 28 36 45 " <`],
+      ["six.html", "#pause=72", { width: 1280, height: 800 }, SIX_LAST],
+      ["six.html", "#pause=72", { width: 1366, height: 768 }, SIX_LAST],
+    ]) {
+      const where = `${file}${hash} at ${window.width}x${window.height}`;
+      const { page, seen } = await linkedIn(here, file, hash, window);
+      assert.equal((await rows(page)).at(-1), last, where);
+      assert.deepEqual(await fit(page), { out: [], spill: [], sideways: false, hint: false }, where);
+      await shot(page, `trace-${file.replace(".html", "")}-${window.width}x${window.height}`);
+      assert.deepEqual(seen.errors, [], where);
+      await page.close();
+    }
+
+    // deret's longest line, cut in its cell, whole in its title and while
+    // its row has the focus; each missing value a mark, its reason the
+    // cell's words, and the legend.
+    const { page, seen } = await linkedIn(here, "deret.html", "#pause=4", { width: 1280, height: 800 });
+    const written = () => page.$eval('#trace [data-pause="4"] [data-written]', (cell) =>
+      [cell.title, cell.scrollWidth > cell.clientWidth ? "cut" : "whole"]);
+    const LONGEST = "DERET BIL ANGAN DENGAN KENAIKAN POLA BILANGAN BULAT \u21b5";
+    assert.deepEqual(await written(), [LONGEST, "cut"]);
+    await page.focus('#trace [data-pause="4"]');
+    assert.deepEqual(await written(), [LONGEST, "whole"], "the focused row shows its text whole");
+    assert.deepEqual(await page.$$eval('#trace [data-pause="1"] [data-name]', (cells) => cells.map((cell) => cell.textContent)),
+                     [NOT_DECLARED, NOT_DECLARED, NOT_DECLARED, NO_SCOPE]);
+    assert.equal(await page.$eval(".trace .legend", (legend) => legend.textContent),
+                 "\u2013 not declared yet. \u00d7 not in scope here. * changed since the pause before. \u21b5 is a line end. " +
+                 "Choose a row to show its pause.");
+    assert.deepEqual(await audit(page), [], "the table at 1280 px");
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  // On a phone the table scrolls sideways, which a hint says; the pause
+  // and the line stay in sight.
+  test("on a phone, the trace table scrolls sideways under its pause and line, and says so", { timeout: 120_000 }, async () => {
+    // The header's and the current row's first, second and last cells:
+    // their text, and whether they are in sight inside the box.
+    const ends = (page) => page.evaluate(() => {
+      const { left, right } = document.querySelector(".trace .box").getBoundingClientRect();
+      return ["#trace thead tr", '#trace [aria-current="true"]'].map((selector) => {
+        const { cells } = document.querySelector(selector);
+        return [cells[0], cells[1], cells[cells.length - 1]].map((cell) => {
+          const at = cell.getBoundingClientRect();
+          return `${cell.textContent} ${at.left >= left - 0.5 && at.right <= right + 0.5 ? "in sight" : "out of sight"}`;
+        });
+      });
+    });
+    for (const [language, hint, head, held] of [
+      ["en", "The table is wider than the screen: scroll it sideways to see every column.", ["Pause", "Line", "Held by std::cout"],
+       "* changed"],
+      ["id", "Tabel ini lebih lebar daripada layar: gulir ke samping untuk melihat semua kolom.", ["Jeda", "Baris", "Ditahan std::cout"],
+       "* berubah"],
+    ]) {
+      const { page, seen } = await linkedIn(here, "deret.html", "#pause=104", "phone");
+      await page.click(`[data-language="${language}"]`);
+      await tableInSight(page);
+      assert.deepEqual([(await fit(page)).sideways, (await fit(page)).hint], [true, true], language);
+      assert.equal(await page.$eval(".trace .sideways", (text) => text.textContent), hint);
+      assert.deepEqual(await ends(page), [[`${head[0]} in sight`, `${head[1]} in sight`, `${head[2]} out of sight`],
+                                          ["104 in sight", "49 in sight", `${held} out of sight`]], language);
+      await page.$eval(".trace .box", (box) => { box.scrollLeft = box.scrollWidth; });
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      assert.deepEqual(await ends(page), [[`${head[0]} in sight`, `${head[1]} in sight`, `${head[2]} in sight`],
+                                          ["104 in sight", "49 in sight", `${held} in sight`]],
+                       `${language}: scrolled sideways to the end`);
+      await shot(page, `trace-phone-${language}`);
+      assert.deepEqual(await audit(page), [], `${language}: the table on a phone`);
+      await page.click('[data-language="en"]');
+      assert.deepEqual(seen.errors, [], language);
+      await page.close();
+    }
   });
 
   test("Save as CSV: the rows, quoted where they must be, headed in the page's language", { timeout: 120_000 }, async () => {
