@@ -111,7 +111,12 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     assert.equal(await page.evaluate(() => document.activeElement.id), "timeline", "the focus stays on the timeline");
 
     // A row clicked (scrolled into sight in the box, from under its
-    // headers): its pause, with the terminal as it was then.
+    // headers): its pause, with the terminal as it was then.  The focus on
+    // the timeline brought the box into sight, and the page brings the
+    // current row into it once it hears of that, which may be later than
+    // the keys above on a busy machine: the box is scrolled, and the row
+    // clicked, only once it has.
+    await untilRowInSight(page);
     await page.$eval(".trace .box", (box) => { box.scrollTop = 0; });
     await go(page, 5, '#trace [data-pause="5"] th');
     assert.deepEqual((await screen(page)).rows, TITLE.slice(0, 2));
