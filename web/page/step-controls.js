@@ -21,7 +21,7 @@ import { fragment, showAddress } from "./address.js";
 // an address asks for (address.js): breakpoints, and a run that steps to a
 // pause.
 export function install({
-  root, buttons, term, write, drawn, say, translate, addTexts, setState, onState, onLanguage, current, run,
+  root, buttons, term, master, write, drawn, say, translate, addTexts, setState, onState, onLanguage, current, run,
 }) {
   addTexts(STEPPING_TEXTS);
   const view = document.getElementById("stepping"); // the listing, the variables, the trace
@@ -129,7 +129,14 @@ export function install({
         { line: pause?.line, pause: past, pauses: stepping.pauses.length }, takeNote());
   }
 
-  const start = (goal = null) => run(new Session(table, { write, reset: () => term.reset() },
+  // Bytes on their way to the terminal that xterm-pty's master still holds.
+  // It hands the terminal one chunk at a time, the next only once xterm.js
+  // has parsed the one before: of what the program writes between two
+  // pauses, the first write goes to the terminal at once and the rest waits
+  // there until the terminal draws.  (xterm-pty 0.12.0 keeps them in
+  // fromLdiscToLowerBuffer.)
+  const pending = () => master.fromLdiscToLowerBuffer?.length ?? 0;
+  const start = (goal = null) => run(new Session(table, { write, pending, reset: () => term.reset() },
                                                  { shown: paused, waited, breakpoints, goal }));
 
   buttons.back.addEventListener("click", () => session()?.backward());
