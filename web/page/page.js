@@ -22,7 +22,7 @@ import { buttons, page, root } from "./shared.js";
 import { addTexts } from "./texts.js";
 import { choose, onLanguage, say, translate } from "./language.js";
 import { fail, onState, setState } from "./controls.js";
-import { drawn, term, write } from "./tty.js";
+import { drawn, master, term, write } from "./tty.js";
 import { run } from "./run.js";
 import { runScript, showLater } from "./later.js";
 import { readAddress } from "./address.js";
@@ -47,7 +47,7 @@ const asked = readAddress(location.hash);
 const later = () => showLater(() => {
   runScript("stepping-script");
   stepping = window.deretStepping.install({
-    root, buttons, term, write, drawn, say, translate, addTexts, setState, onState, onLanguage,
+    root, buttons, term, master, write, drawn, say, translate, addTexts, setState, onState, onLanguage,
     current: () => page.current,
     run: (session) => run(program, session),
   });

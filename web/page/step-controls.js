@@ -21,13 +21,13 @@ import { TraceTable } from "./trace-table.js";
 import { Timeline } from "./timeline.js";
 import { fragment, showAddress } from "./address.js";
 
-// Takes the page's parts it works with (root, buttons, term, write, drawn,
-// say, translate, addTexts, setState, onState, onLanguage, current, run:
-// page.js hands them over), and gives back what Step does, step(), on from
+// Takes the page's parts it works with (root, buttons, term, master, write,
+// drawn, say, translate, addTexts, setState, onState, onLanguage, current,
+// run: page.js hands them over), and gives back what Step does, step(), on from
 // a pause, or a new run that steps; and open(asked), what an address asks
 // for (address.js): breakpoints, and a run that steps to a pause.
 export function install(parts) {
-  const { root, buttons, term, write, say, translate, addTexts, onState, onLanguage, current, run } = parts;
+  const { root, buttons, term, master, write, say, translate, addTexts, onState, onLanguage, current, run } = parts;
   addTexts(STEPPING_TEXTS);
   const table = JSON.parse(document.getElementById("steps").textContent); // the build's steps.json
   const view = placeView(table);
@@ -49,7 +49,14 @@ export function install(parts) {
   const paused = showPaused(parts, session, showPause, link,
                             (active) => keeps.includes(active) || trace.body.contains(active));
   const waited = showWaited(say, session, showPause, link);
-  const start = (goal = null) => run(new Session(table, { write, reset: () => term.reset() },
+  // Bytes on their way to the terminal that xterm-pty's master still holds.
+  // It hands the terminal one chunk at a time, the next only once xterm.js
+  // has parsed the one before: of what the program writes between two
+  // pauses, the first write goes to the terminal at once and the rest waits
+  // there until the terminal draws.  (xterm-pty 0.12.0 keeps them in
+  // fromLdiscToLowerBuffer.)
+  const pending = () => master.fromLdiscToLowerBuffer?.length ?? 0;
+  const start = (goal = null) => run(new Session(table, { write, pending, reset: () => term.reset() },
                                                  { shown: paused, waited, breakpoints, goal }));
   installBackAndContinue(parts, session);
   installCopyLink(link, say);

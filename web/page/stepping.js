@@ -14,13 +14,14 @@
 import { Stepper } from "./stepper.js";
 
 export class Session {
-  // table: the build's steps.json; terminal: { write(data, done), reset() },
-  // the terminal's own; shown(pause): called once a pause is to be shown;
-  // waited(pause, past): called when the program waits for a line, after
-  // pause, the last one, with past the number of the pause that was asked
-  // for and not reached (or null); breakpoints: a Set of lines, which the
-  // page may change at any time; goal: the number of the pause to run to
-  // (null: the next).
+  // table: the build's steps.json; terminal: { write(data, done), reset(),
+  // pending() }, the terminal's own, with pending() the bytes on their way
+  // to it and not yet handed to it; shown(pause): called once a pause is to
+  // be shown; waited(pause, past): called when the program waits for a
+  // line, after pause, the last one, with past the number of the pause that
+  // was asked for and not reached (or null); breakpoints: a Set of lines,
+  // which the page may change at any time; goal: the number of the pause to
+  // run to (null: the next).
   constructor(table, terminal, { shown, waited, breakpoints = new Set(), goal = null }) {
     this.stepper = new Stepper(table);
     this.terminal = terminal;
@@ -28,12 +29,13 @@ export class Session {
     this.waited = waited;
     this.breakpoints = breakpoints;
     this.goal = goal; // null: show the next pause; a number: that pause; "breaks": one at a breakpoint
-    this.pauses = []; // { line, variables, held, changes, heldChanged, written, drawnTo }
+    this.pauses = []; // { line, variables, held, changes, heldChanged, written, drawnTo (bytes) }
     this.at = -1; // the pause shown, an index into pauses
     this.resume = null; // { resolve, reject } while the module waits at its pause
     this.ready = false; // the pause is shown, and a step may go on from it
     this.continuing = false; // Continue was pressed with no breakpoint: no more pauses
     this.output = []; // what the terminal has been written in this run
+    this.bytes = 0; // and how many bytes that is
     this.text = ""; // what the program has written since the last pause
     this.decoder = new TextDecoder();
   }
@@ -55,7 +57,7 @@ export class Session {
     pause.heldChanged = pause.held !== (last ? last.held : "");
     pause.written = this.text + this.decoder.decode();
     this.text = "";
-    pause.drawnTo = this.output.length;
+    pause.drawnTo = this.bytes + this.terminal.pending(); // what it wrote before the pause, on its way or not
     this.pauses.push(pause);
     this.at = this.pauses.length - 1; // the module runs only from the last pause
     if (!this.stops(pause)) return undefined; // recorded on the way
@@ -83,6 +85,7 @@ export class Session {
   // a recorded pause is shown.
   write(data, done) {
     this.output.push(data);
+    this.bytes += data.length;
     if (this.live) this.terminal.write(data, done);
     else done?.();
   }
@@ -95,11 +98,16 @@ export class Session {
     this.waited(this.pauses.at(-1), past);
   }
 
-  // The terminal as it was at pause number at.
+  // The terminal as it was at pause number at: the bytes written to it by
+  // then.
   redraw(at) {
     this.terminal.reset();
-    const written = at < this.pauses.length ? this.pauses[at].drawnTo : this.output.length;
-    for (const data of this.output.slice(0, written)) this.terminal.write(data);
+    let left = at < this.pauses.length ? this.pauses[at].drawnTo : this.bytes;
+    for (const data of this.output) {
+      if (left <= 0) break;
+      this.terminal.write(data.length <= left ? data : data.subarray(0, left));
+      left -= data.length;
+    }
   }
 
   // The recorded pause at index, with the terminal as it was then (the

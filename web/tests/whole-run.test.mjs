@@ -150,7 +150,12 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     assert.equal(await page.evaluate(() => document.activeElement.id), "timeline", "the focus stays on the timeline");
 
     // A row clicked (scrolled into sight in the box, from under its
-    // headers): its pause, with the terminal as it was then.
+    // headers): its pause, with the terminal as it was then.  The focus on
+    // the timeline brought the box into sight, and the page brings the
+    // current row into it once it hears of that, which may be later than
+    // the keys above on a busy machine: the box is scrolled, and the row
+    // clicked, only once it has.
+    await untilRowInSight(page);
     await page.$eval(".trace .box", (box) => { box.scrollTop = 0; });
     await go(page, 5, '#trace [data-pause="5"] th');
     assert.deepEqual((await screen(page)).rows, TITLE.slice(0, 2));
@@ -428,6 +433,41 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     await untilPause(page, 105);
     assert.deepEqual(seen.errors, []);
     await page.close();
+  });
+
+  // The terminal at a recorded pause, its cursor too, is what the program
+  // had written by then: on the way to a link's pause nothing waits for the
+  // terminal to take what the program writes, and a line end written by
+  // itself comes to the terminal only once it has drawn what came before.
+  test("a recorded pause shows the terminal as it was, on the way to a link's pause or stepped through", { timeout: 180_000 }, async () => {
+    const THEN = {
+      3: { rows: [], cursor: [0, 0] },
+      4: { rows: TITLE.slice(0, 1), cursor: [1, 0] },
+      5: { rows: TITLE.slice(0, 2), cursor: [2, 0] },
+      6: { rows: TITLE, cursor: [3, 0] },
+      56: { rows: TITLE, cursor: [3, 0] },
+      58: { rows: [...TITLE, "0 1 3 6 10 15 21 28 36 45"], cursor: [4, 0] },
+    };
+    const linked = async () => {
+      const { page, seen } = await open(here.browser);
+      await page.goto(`${here.site.url}deret.html#pause=60`);
+      await untilPause(page, 60);
+      return { page, seen };
+    };
+    for (const [how, reach] of [["a link to pause 60", linked], ["Step pressed 60 times", () => opened(here, 60)]]) {
+      const { page, seen } = await reach();
+      for (const [pause, wanted] of Object.entries(THEN)) {
+        // the timeline dragged to it
+        await page.$eval("#timeline", (timeline, pause) => {
+          timeline.value = pause;
+          timeline.dispatchEvent(new Event("input", { bubbles: true }));
+        }, pause);
+        await untilPause(page, pause);
+        assert.deepEqual(await screen(page), wanted, `${how}, then pause ${pause}`);
+      }
+      assert.deepEqual(seen.errors, [], how);
+      await page.close();
+    }
   });
 
   test("an address that asks for no pause, or for one that is none, runs the program as usual", { timeout: 180_000 }, async () => {
