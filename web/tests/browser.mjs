@@ -39,21 +39,41 @@ export function which(...names) {
 // With dark, Firefox shows pages in its dark colour scheme (which it cannot
 // be told later: puppeteer switches the scheme of a page in Chromium only).
 // With language (such as "id"), the browser asks pages for that language.
+// Each browser keeps its profile and its temporary files in a folder of its
+// own, which close() removes: a browser that has to be killed (a busy
+// machine may keep it from closing in time) leaves its singleton folder
+// behind in the temporary folder it was given.
+const scratch = new WeakMap(); // a browser's folder
 export async function launch({ dark = false, language = null } = {}) {
   const root = process.getuid?.() === 0;
-  if (BROWSER === "firefox") {
-    const executablePath = process.env.FIREFOX ?? which("firefox-esr", "firefox");
-    assert.ok(executablePath, "no firefox-esr on PATH: install it, or set FIREFOX");
-    const prefs = {
-      ...(dark ? { "layout.css.prefers-color-scheme.content-override": 0 } : {}),
-      ...(language ? { "intl.accept_languages": language, "intl.locale.requested": language } : {}),
-    };
-    return puppeteer.launch({ browser: "firefox", executablePath, headless: true, extraPrefsFirefox: prefs });
+  const folder = mkdtempSync(join(tmpdir(), "deret-browser-"));
+  const own = { userDataDir: join(folder, "profile"), env: { ...process.env, TMPDIR: folder } };
+  let browser;
+  try {
+    browser = await (BROWSER === "firefox" ? launchFirefox(own, dark, language) : launchChromium(own, root, language));
+  } catch (error) {
+    rmSync(folder, { recursive: true, force: true });
+    throw error;
   }
+  scratch.set(browser, folder);
+  return browser;
+}
+
+function launchFirefox(own, dark, language) {
+  const executablePath = process.env.FIREFOX ?? which("firefox-esr", "firefox");
+  assert.ok(executablePath, "no firefox-esr on PATH: install it, or set FIREFOX");
+  const prefs = {
+    ...(dark ? { "layout.css.prefers-color-scheme.content-override": 0 } : {}),
+    ...(language ? { "intl.accept_languages": language, "intl.locale.requested": language } : {}),
+  };
+  return puppeteer.launch({ browser: "firefox", executablePath, headless: true, extraPrefsFirefox: prefs, ...own });
+}
+
+function launchChromium(own, root, language) {
   const executablePath = process.env.CHROMIUM ?? which("chromium", "chromium-browser");
   assert.ok(executablePath, "no chromium on PATH: install it, or set CHROMIUM");
   return puppeteer.launch({
-    browser: "chrome", executablePath, headless: true,
+    browser: "chrome", executablePath, headless: true, ...own,
     args: ["--disable-gpu", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync", "--disable-quic",
            // Chromium will not start as root with its sandbox; people are not root.
@@ -245,7 +265,12 @@ export function onlyItself(seen, url) {
 export async function close(browser) {
   const process = browser.process();
   await Promise.race([browser.close(), new Promise((resolve) => setTimeout(resolve, WAIT).unref())]);
-  process?.kill("SIGKILL");
+  if (process && process.exitCode === null && process.signalCode === null) {
+    const ended = new Promise((resolve) => process.once("exit", resolve));
+    process.kill("SIGKILL");
+    await ended;
+  }
+  rmSync(scratch.get(browser), { recursive: true, force: true });
 }
 
 // For one test file: an empty folder holding a copy of the page alone, a
