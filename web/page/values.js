@@ -113,13 +113,19 @@ function array(view, address, { element, counts: [count, ...inner] }) {
 const sizeOf = (type) => (type.counts ? type.counts.reduce((size, count) => size * count, sizeOf(type.element))
   : !type.string && type.size);
 
-function string(view, address, { size }) {
-  if (size !== 12) return null;
+// A std::string's bytes (web/tools/string-layout.mjs checks this against
+// the library's own at build time), or null where they lie outside memory.
+export function stringText(view, address) {
   const last = view.getUint8(address + 11);
   const long = last & 0x80;
   const length = long ? view.getUint32(address + 4, true) : last;
   const text = long ? view.getUint32(address, true) : address;
-  return text + length > view.byteLength ? null : quoted(new Uint8Array(view.buffer, text, length));
+  return text + length > view.byteLength ? null : new Uint8Array(view.buffer, text, length);
+}
+
+function string(view, address, { size }) {
+  const text = size === 12 && stringText(view, address);
+  return text ? quoted(text) : null;
 }
 
 // The value at address of the type (the table's description), as gdb
