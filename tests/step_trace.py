@@ -104,9 +104,11 @@ def terminal():
 
 
 class Trace(unittest.TestCase):
-    def steps_as_gdb(self, source, steps, program, scratch):
+    def steps_as_gdb(self, source, steps, program, scratch, unread=None):
         """The module's trace (program, with its table steps) equals gdb's
-        through a native build of source."""
+        through a native build of source; but where gdb has a value for a
+        variable that unread names, the module gives its type's name, a
+        type it does not read."""
         with open(source, encoding="utf-8") as file:
             text = file.read()
         # The WebAssembly build leaves this block out: blanked, line for line.
@@ -114,7 +116,8 @@ class Trace(unittest.TestCase):
         copy, native = os.path.join(scratch, "native.cpp"), os.path.join(scratch, "native")
         with open(copy, "w", encoding="utf-8") as file:
             file.write(text)
-        subprocess.run(["clang++", "-std=c++17", "-O0", "-g", "-o", native, copy], check=True, timeout=TIMEOUT)
+        subprocess.run(["clang++", "-std=c++17", "-O0", "-g", "-fstandalone-debug", "-o", native, copy],
+                       check=True, timeout=TIMEOUT)
         gdb_trace, module_trace = os.path.join(scratch, "gdb.json"), os.path.join(scratch, "module.json")
         helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "helpers", "gdb_next.py")
         # Both programs write to a terminal, as at a console, so that both
@@ -133,8 +136,10 @@ class Trace(unittest.TestCase):
             module_stops = json.load(file)
         with open(steps, encoding="utf-8") as file:
             names = [variable["name"] for variable in json.load(file)["variables"]]
-        self.assertEqual(names, ["step", "total", "done", "index"])
         want = expected(gdb_stops, names)
+        for stop in want:
+            stop["variables"] = [{"name": v["name"], "reason": "type", "type": unread[v["name"]]}
+                                 if "value" in v and v["name"] in (unread or {}) else v for v in stop["variables"]]
         self.assertEqual([stop["line"] for stop in module_stops], [stop["line"] for stop in want])
         for number, (got, wanted) in enumerate(zip(module_stops, want), 1):
             self.assertEqual(got, wanted, f"pause {number}, before line {wanted['line']}")
@@ -148,16 +153,35 @@ class Trace(unittest.TestCase):
             reasons = {"declaration": "not declared yet", "scope": "not in scope here"}
             self.assertEqual(rows[1:], [
                 [str(number), str(stop["line"]),
-                 *(str(v["value"]) if "value" in v else reasons[v["reason"]] for v in stop["variables"]),
+                 *(v["value"] if "value" in v else f'{v["type"]} (a type the page does not show)' if "type" in v
+                   else reasons[v["reason"]] for v in stop["variables"]),
                  stop["written"], stop["held"]] for number, stop in enumerate(want, 1)])
         return module_stops
+
+    def built(self, text, scratch):
+        """The module (or the page) of a main.cpp of the given text, built as
+        the web build builds it, from that main.cpp alone: the program to run
+        and its table."""
+        built = os.path.basename(ARGS.program[-1])
+        copy, build = os.path.join(scratch, "main.cpp"), os.path.join(scratch, "build")
+        with open(copy, "w", encoding="utf-8") as file:
+            file.write(text)
+        for command in ([ARGS.cmake, "-S", ARGS.project, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
+                         "-DCMAKE_BUILD_TYPE=Release", f"-DDERET_MAIN={copy}",
+                         f"--toolchain={ARGS.project}/cmake/wasm32-wasi.cmake"],
+                        [ARGS.cmake, "--build", build, "--target", "page" if built.endswith(".html") else "deret"]):
+            made = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                                  timeout=TIMEOUT)
+            self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+        return copy, os.path.join(build, "steps.json"), [*ARGS.program[:-1], os.path.join(build, built)]
 
     def test_the_module_steps_as_gdb_does(self):
         with tempfile.TemporaryDirectory() as scratch:
             stops = self.steps_as_gdb(ARGS.source, ARGS.steps, ARGS.program, scratch)
+        self.assertEqual([variable["name"] for variable in stops[0]["variables"]], ["step", "total", "done", "index"])
         self.assertEqual(len(stops), 105)
         self.assertEqual(stops[-1], {"line": 50, "variables": [
-            {"name": "step", "value": 10}, {"name": "total", "value": 45}, {"name": "done", "value": 10},
+            {"name": "step", "value": "10"}, {"name": "total", "value": "45"}, {"name": "done", "value": "10"},
             {"name": "index", "reason": "scope"}], "held": "", "written": ""})
         # What reached the terminal since the pause before: each line as
         # std::endl flushes it, the do ... while's numbers once line 33 has
@@ -185,39 +209,25 @@ class Trace(unittest.TestCase):
                           (103, 48, numbers), (104, 49, "")])
 
     def test_a_changed_copy_steps_as_gdb_steps_it(self):
-        # built as the web build builds the module (or the page), from the copy alone
-        built = os.path.basename(ARGS.program[-1])
         with open(ARGS.source, encoding="utf-8") as file:
             text = file.read()
         for old, new in CHANGES:
             self.assertIn(old, text)
             text = text.replace(old, new)
         with tempfile.TemporaryDirectory() as scratch:
-            copy, build = os.path.join(scratch, "main.cpp"), os.path.join(scratch, "build")
-            with open(copy, "w", encoding="utf-8") as file:
-                file.write(text)
-            for command in ([ARGS.cmake, "-S", ARGS.project, "-B", build, "-G", "Ninja", "-DBUILD_TESTING=OFF",
-                             "-DCMAKE_BUILD_TYPE=Release", f"-DDERET_MAIN={copy}",
-                             f"--toolchain={ARGS.project}/cmake/wasm32-wasi.cmake"],
-                            [ARGS.cmake, "--build", build, "--target",
-                             "page" if built.endswith(".html") else "deret"]):
-                made = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL,
-                                      timeout=TIMEOUT)
-                self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
-            program = [*ARGS.program[:-1], os.path.join(build, built)]
-            stops = self.steps_as_gdb(copy, os.path.join(build, "steps.json"), program, scratch)
+            stops = self.steps_as_gdb(*self.built(text, scratch), scratch)
         # three lines further down; four rounds from 3, of four lines each
         # (one pause at the line with two statements), then three
         self.assertEqual([stop["line"] for stop in stops[:9]], [21, 22, 24, 25, 26, 29, 31, 32, 33])
         self.assertEqual(len(stops), 6 + 4 * 4 + 4 + 1 + 3 * 4 + 1 + 4)
         self.assertEqual([(stop["line"], stop["variables"][2]) for stop in stops[-6:-3]],
-                         [(40, {"name": "done", "value": 4}), (49, {"name": "done", "value": 4}),
-                          (50, {"name": "done", "value": 0})])
+                         [(40, {"name": "done", "value": "4"}), (49, {"name": "done", "value": "4"}),
+                          (50, {"name": "done", "value": "0"})])
         after_while = next(stop for stop in stops if stop["line"] == 35)  # std::endl after the loop
         self.assertEqual(after_while["variables"], [
-            {"name": "step", "value": 7}, {"name": "total", "value": 22}, {"name": "done", "value": 4},
+            {"name": "step", "value": "7"}, {"name": "total", "value": "22"}, {"name": "done", "value": "4"},
             {"name": "index", "reason": "scope"}])
-        self.assertEqual(stops[-1]["variables"][:2], [{"name": "step", "value": 3}, {"name": "total", "value": 3}])
+        self.assertEqual(stops[-1]["variables"][:2], [{"name": "step", "value": "3"}, {"name": "total", "value": "3"}])
         # "\n" wrote the label's line at once, and std::flush each number
         # of the for: nothing is held after them.  The do ... while's
         # numbers wait as in the program.
@@ -226,6 +236,38 @@ class Trace(unittest.TestCase):
         self.assertEqual(next(stop for stop in stops if stop["line"] == 38)["held"], "")
         self.assertEqual([stop["written"] for stop in stops[4:6]], ["---------------------------------------------------\n",
                                                                    'Dengan "Loop", while\n'])
+
+    def test_variables_of_other_types_show_as_gdb_prints_them(self):
+        with open(os.path.join(ARGS.project, "web", "tests", "programs", "types.cpp"), encoding="utf-8") as file:
+            text = file.read()
+        with tempfile.TemporaryDirectory() as scratch:
+            stops = self.steps_as_gdb(*self.built(text, scratch), scratch, unread={"ld": "long double"})
+        def shown(stop):  # each variable's value, or the type it is not read for, or its reason
+            return {v["name"]: v["value"] if "value" in v else v.get("type", v["reason"]) for v in stop["variables"]}
+        # Before the loop (pause 25, line 35): each as declared, at its limits.
+        self.assertEqual((stops[24]["line"], shown(stops[24])), (35, {
+            "i": "-2147483648", "l": "2147483647", "ll": "-9223372036854775808", "u": "4294967295",
+            "s": "-32768", "us": "65535", "ull": "18446744073709551615", "c": "97 'a'", "sc": "-61 '\\303'",
+            "uc": "200 '\\310'", "b": "true", "f": "0.100000001", "d": "0.10000000000000001", "a": "{1, 2, 3}",
+            "zeros": "{0 <repeats 16 times>}", "runs": "{7, 0 <repeats 12 times>, 8}",
+            "ten": "{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}", "eleven": "{1, 0 <repeats 11 times>}",
+            "grid": "{{0.5, -1, 1e+100}, {0, 0, 0}}", "word": '"deret\\000\\000"',
+            "label": '"ab", \'\\000\' <repeats 13 times>', "ld": "long double", "name": '"hi"',
+            "text": '"a \\"quoted\\" line\\tthat is longer than eleven"', "n": "declaration"}))
+        # After the loop's first round (pause 37, line 36): a line end as a
+        # char, the long string cleared, the short one grown.
+        self.assertEqual([shown(stops[36])[name] for name in ("c", "b", "f", "d", "a", "word", "name", "text", "n")],
+                         ["10 '\\n'", "false", "0.300000012", "0.033333333333333333", "{-1, 2, 3}",
+                          '"Aeret\\000\\000"', '"hixxxx"', '""', "1"])
+        # After the last round (pause 58, line 35): the short string grown
+        # long, its run of x folded; two elements that break the run of zeros.
+        self.assertEqual([shown(stops[57])[name] for name in ("i", "c", "f", "zeros", "name")],
+                         ["-2147483645", "39 '\\''", "2.70000005", "{0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0}",
+                          '"hi", \'x\' <repeats 12 times>'])
+        # At the end: NUL as a char, minus infinity, the long string emptied.
+        self.assertEqual((stops[-1]["line"], [shown(stops[-1])[name] for name in ("c", "f", "name", "n")]),
+                         (54, ["0 '\\000'", "-inf", '""', "scope"]))
+        self.assertEqual(len(stops), 66)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 """Run inside gdb (gdb -batch -x gdb_next.py PROGRAM): steps through main
 with "next" from its first line to its end, and writes each stop to the
 file that $DERET_TRACE names, as JSON: the line, each variable of the
-blocks in scope there up to main's own, with its value and the line of its
+blocks in scope there up to main's own, with its value as gdb prints it
+(its pretty-printers applied, std::string's among them) and the line of its
 declaration, what std::cout holds and has not yet written (glibc's buffer
 for stdout, from _IO_write_base to _IO_write_ptr), and what the program
 wrote since the stop before.  The program's standard output and error are
@@ -60,7 +61,7 @@ while gdb.selected_inferior().pid:
     while block is not None:
         for symbol in block:
             if symbol.is_variable and symbol.name not in variables:
-                variables[symbol.name] = [int(frame.read_var(symbol)), symbol.line]
+                variables[symbol.name] = [frame.read_var(symbol).format_string(), symbol.line]
         if block.function is not None:
             break
         block = block.superblock

@@ -90,12 +90,24 @@ export function instrument(assembly) {
   return { text: declared(out.join("\n")), lines, frame };
 }
 
+// The C library's functions that the compiler calls of its own (a
+// builtin, such as libc++'s char_traits uses to move a string's text),
+// which LLVM 14 calls without declaring them.
+const LIBCALLS = {
+  memcpy: "(i32, i32, i32) -> (i32)", memmove: "(i32, i32, i32) -> (i32)", memset: "(i32, i32, i32) -> (i32)",
+};
+
 // The import, and a type for every function: LLVM 14's assembler wants it
 // before the first call, and its compiler declares only the functions
 // defined elsewhere (LLVM 21's declares all of them at the top, where a
 // second declaration of the same type does no harm).
 function declared(text) {
-  const types = [...new Set(text.match(/^\t\.functype\t.*$/gm))].sort();
+  const types = [...new Set(text.match(/^\t\.functype\t.*$/gm))];
+  for (const [name, type] of Object.entries(LIBCALLS)) {
+    const line = `\t.functype\t${name} ${type}`;
+    if (new RegExp(`^\\tcall\\t${name}$`, "m").test(text) && !types.includes(line)) types.push(line);
+  }
+  types.sort();
   types.push(`\t.functype\t${HOOK} (i32, i32) -> ()`, `\t.import_module\t${HOOK}, deret`,
              `\t.import_name\t${HOOK}, step`);
   const first = text.indexOf("\t.functype");

@@ -203,8 +203,9 @@ export function markLine(line) {
 }
 
 // The table of main's variables, as a pause has them: each value, or why
-// there is none, and a mark on those that changed since the pause before;
-// label(name) is the page's text of that name.
+// there is none (for a type the page does not read, with the type's name),
+// and a mark on those that changed since the pause before; label(name) is
+// the page's text of that name.
 export function showVariables(table, pause, label) {
   const body = table.tBodies[0];
   if (body.rows.length !== pause.variables.length) {
@@ -227,9 +228,11 @@ export function showVariables(table, pause, label) {
     } else {
       row.removeAttribute("data-value");
       const reason = Object.assign(document.createElement("span"), { className: "reason" });
-      reason.dataset.text = variable.reason === "scope" ? "outOfScope" : "notDeclared";
+      reason.dataset.text = { scope: "outOfScope", declaration: "notDeclared", type: "notRead" }[variable.reason];
       reason.textContent = label(reason.dataset.text);
-      cell.replaceChildren(reason);
+      // a type it does not read: the type's name, then why
+      const type = Object.assign(document.createElement("code"), { textContent: variable.type });
+      cell.replaceChildren(...(variable.reason === "type" ? [type, " "] : []), reason);
     }
     const changed = pause.changes.includes(variable.name);
     if (changed) {

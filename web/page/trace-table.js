@@ -14,7 +14,7 @@
 // spreadsheet, with every reason in full.
 import { toCsv } from "./csv.js";
 
-const REASONS = { scope: "outOfScope", declaration: "notDeclared" };
+const REASONS = { scope: "outOfScope", declaration: "notDeclared", type: "notRead" };
 
 // The program's text as a cell shows it: each line end marked with ↵.
 const marked = (text) => text.replaceAll("\n", "\u21b5");
@@ -123,8 +123,10 @@ export class TraceTable {
         cell.append(String(variable.value));
         if (cell.dataset.value.length > 5) cell.title = cell.dataset.value;
       } else {
-        // the mark drawn by the style sheet (data-reason), the reason's words unseen
+        // the mark drawn by the style sheet (data-reason), the reason's words
+        // unseen; for a type the page does not read, the type's name in its place
         cell.dataset.reason = variable.reason;
+        if (variable.reason === "type") cell.append(variable.type, " ");
         const reason = Object.assign(document.createElement("span"), { className: "reason unseen" });
         reason.dataset.text = REASONS[variable.reason];
         reason.textContent = this.label(reason.dataset.text);
@@ -185,7 +187,8 @@ export class TraceTable {
     const header = [this.label("pauseNumber"), this.label("line"), ...this.names, this.label("written"), this.label("heldShort")];
     const rows = session.pauses.map((pause, n) => [
       n + 1, pause.line,
-      ...pause.variables.map((variable) => ("value" in variable ? variable.value : this.label(REASONS[variable.reason]))),
+      ...pause.variables.map((variable) => ("value" in variable ? variable.value
+        : variable.reason === "type" ? `${variable.type} (${this.label("notRead")})` : this.label(REASONS[variable.reason]))),
       pause.written, pause.held ?? "",
     ]);
     return toCsv([header, ...rows]);

@@ -25,6 +25,25 @@ test("a call at each statement row after the prologue, inside a loop that the ro
   }
 });
 
+test("a type for the C library's functions that LLVM 14 calls undeclared, once each, and none for others", () => {
+  const asm = fixture("llvm14.s");
+  const calling = (...names) =>
+    asm.replace("\tcall\t_ZNSt3", names.map((name) => `\tcall\t${name}\n`).join("") + "\tcall\t_ZNSt3");
+  const declarations = (text) => text.match(/^\t\.functype\t(?!_ZNSt3|__original_main|__deret_step).*$/gm) ?? [];
+  for (const [name, text, expected] of [
+    ["none called", asm, []],
+    ["memmove and memset", calling("memmove", "memset", "memmove"),
+     ["\t.functype\tmemmove (i32, i32, i32) -> (i32)", "\t.functype\tmemset (i32, i32, i32) -> (i32)"]],
+    ["memcpy, declared already", calling("memcpy").replace("\t.functype\t__original_main",
+      "\t.functype\tmemcpy (i32, i32, i32) -> (i32)\n\t.functype\t__original_main"),
+     // where it was, and among the types put before it, as every declared function; not a third time
+     ["\t.functype\tmemcpy (i32, i32, i32) -> (i32)", "\t.functype\tmemcpy (i32, i32, i32) -> (i32)"]],
+    ["a function of another name", calling("memmover"), []],
+  ]) {
+    assert.deepEqual(declarations(instrument(text).text), expected, name);
+  }
+});
+
 test("the table: each call's line and address, main's frame and its variables' offsets and scopes", () => {
   const llvm14 = {
     source: "main.cpp",

@@ -22,7 +22,7 @@ if (given.length !== 4 || given[0] !== "--trace") {
   process.exit(2);
 }
 const [, , traced, file] = given;
-const REASONS = { notDeclared: "declaration", outOfScope: "scope" };
+const REASONS = { notDeclared: "declaration", outOfScope: "scope", notRead: "type" };
 
 const browser = await launch();
 try {
@@ -57,8 +57,9 @@ try {
     pauses.push(await page.evaluate((REASONS) => ({
       line: Number(document.documentElement.dataset.line),
       variables: [...document.querySelectorAll("#variables [data-variable]")].map((row) =>
-        "value" in row.dataset ? { name: row.dataset.variable, value: Number(row.dataset.value) }
-          : { name: row.dataset.variable, reason: REASONS[row.querySelector(".reason")?.dataset.text] }),
+        "value" in row.dataset ? { name: row.dataset.variable, value: row.dataset.value }
+          : { name: row.dataset.variable, reason: REASONS[row.querySelector(".reason")?.dataset.text],
+              ...(row.cells[1].querySelector("code") && { type: row.cells[1].querySelector("code").textContent }) }),
       held: document.querySelector("#held[data-held]")?.dataset.held ?? null,
     }), REASONS));
   }
@@ -69,8 +70,9 @@ try {
       pause: Number(row.dataset.pause),
       line: Number(row.dataset.line),
       variables: [...row.querySelectorAll("[data-name]")].map((cell) =>
-        "value" in cell.dataset ? { name: cell.dataset.name, value: Number(cell.dataset.value) }
-          : { name: cell.dataset.name, reason: REASONS[cell.querySelector(".reason")?.dataset.text] }),
+        "value" in cell.dataset ? { name: cell.dataset.name, value: cell.dataset.value }
+          : { name: cell.dataset.name, reason: REASONS[cell.querySelector(".reason")?.dataset.text],
+              ...(cell.dataset.reason === "type" && { type: cell.firstChild.textContent.trim() }) }),
       held: row.querySelector("[data-held]")?.dataset.held ?? null,
       written: row.querySelector("[data-written]").dataset.written,
     }));

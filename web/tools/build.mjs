@@ -74,8 +74,19 @@ const script = bundle.outputFiles[0].text;
 const terminalBundle = opts.wasm ? await bundleScript("open-terminal.js", { metafile: true }) : null;
 const terminal = terminalBundle?.outputFiles[0].text ?? "";
 const compile = opts.wasm ? (await bundleScript("compile.js")).outputFiles[0].text : "";
-const steppingBundle = opts.wasm ? await bundleScript("step-controls.js", { metafile: true, globalName: "deretStepping" })
-  : null;
+// Where main's variables are all ints, as deret's own are, stepping reads
+// them with int-values.js in place of values.js, and the page's table goes
+// without their types: the page carries no more than it reads.
+const table = opts.steps ? JSON.parse(readFileSync(opts.steps, "utf8")) : null;
+const isInt = ({ size, encoding, counts, string }) => size === 4 && encoding === "signed" && !counts && !string;
+const intsOnly = table?.variables.every(({ type }) => isInt(type));
+const onlyInts = {
+  name: "ints only",
+  setup: (build) => build.onResolve({ filter: /^\.\/values\.js$/ }, () => ({ path: join(pageFiles, "int-values.js") })),
+};
+const steppingBundle = opts.wasm ? await bundleScript("step-controls.js", {
+  metafile: true, globalName: "deretStepping", plugins: intsOnly ? [onlyInts] : [],
+}) : null;
 const steppingScript = steppingBundle?.outputFiles[0].text ?? "";
 for (const text of [terminal, script, compile, steppingScript]) {
   if (/<\/script|<!--/i.test(text)) throw new Error("a script of the page contains </script or <!--");
@@ -171,10 +182,7 @@ const filled = (file, fields) => withTexts(readFileSync(join(pageFiles, file), "
 // With it, the line of the source's comment that says why std::cout's text
 // waits, to which the note beside what std::cout holds points.
 function stepsTable() {
-  const table = JSON.parse(readFileSync(opts.steps, "utf8"));
-  // The page reads every variable as an int so far: the types stay out
-  // of it until it reads them.
-  table.variables = table.variables.map(({ type, ...variable }) => variable);
+  if (intsOnly) table.variables = table.variables.map(({ type, ...variable }) => variable);
   const at = readFileSync(opts.source, "utf8").split("\n").findIndex((line) => /\/\/.*flushes std::cout/.test(line));
   if (at >= 0) table.comment = at + 1;
   return JSON.stringify(table).replace(/</g, "\\u003c");
