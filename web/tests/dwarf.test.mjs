@@ -1,5 +1,6 @@
 // main's DWARF read from the module's bytes (web/page/dwarf.js), on small
-// modules in dwarf-modules/: small.cpp, a loop in a block, built by LLVM
+// modules in dwarf-modules/: small.cpp, a loop in a block (whose step
+// goes back further than a row's one byte can say), built by LLVM
 // 14 (Debian's, the build's) in DWARF 4 and in DWARF 5, and by LLVM 21
 // (@yowasp/clang's, which gives DWARF 4); types.cpp, a variable of each
 // type a step can show, in DWARF 5; pointer.cpp, one it cannot.  Each was
@@ -23,20 +24,20 @@ const row = ([address, line, isStmt, prologueEnd]) =>
 
 test("main's range, frame base, variables with their scopes, and its rows of the line table", () => {
   const llvm14 = {
-    low: 0x3, high: 0xac, frameBase: "DW_OP_WASM_location 0x0 0x2, DW_OP_stack_value", frame: 2,
-    variables: [{ name: "sum", offset: 8, line: 2, scope: [0x3, 0xac], type: INT },
-                { name: "i", offset: 4, line: 3, scope: [0x2f, 0xa1], type: INT }],
+    low: 0x3, high: 0xc5, frameBase: "DW_OP_WASM_location 0x0 0x2, DW_OP_stack_value", frame: 2,
+    variables: [{ name: "sum", offset: 8, line: 2, scope: [0x3, 0xc5], type: INT },
+                { name: "i", offset: 4, line: 3, scope: [0x2f, 0xba], type: INT }],
     rows: [[0x3, 1, 1, 0], [0x24, 2, 1, 1], [0x2f, 3, 1, 0], [0x3a, 3, 0, 0], [0x45, 3, 0, 0], [0x58, 3, 0, 0],
-           [0x68, 4, 1, 0], [0x6f, 4, 0, 0], [0x84, 3, 1, 0], [0x9d, 3, 0, 0], [0x9f, 3, 0, 0], [0xa1, 6, 1, 0],
-           [0xa8, 6, 0, 0]].map(row),
+           [0x68, 4, 1, 0], [0x6f, 4, 0, 0], [0x84, 10, 1, 0], [0x9d, 3, 1, 0], [0xb6, 3, 0, 0], [0xb8, 3, 0, 0],
+           [0xba, 12, 1, 0], [0xc1, 12, 0, 0]].map(row),
   };
   const llvm21 = {
-    low: 0x2, high: 0x5f, frameBase: "DW_OP_WASM_location 0x0 0x0, DW_OP_stack_value", frame: 0,
-    variables: [{ name: "sum", offset: 8, line: 2, scope: [0x2, 0x5f], type: INT },
-                { name: "i", offset: 4, line: 3, scope: [0x1e, 0x58], type: INT }],
+    low: 0x2, high: 0x6c, frameBase: "DW_OP_WASM_location 0x0 0x0, DW_OP_stack_value", frame: 0,
+    variables: [{ name: "sum", offset: 8, line: 2, scope: [0x2, 0x6c], type: INT },
+                { name: "i", offset: 4, line: 3, scope: [0x1e, 0x65], type: INT }],
     rows: [[0x2, 1, 1, 0], [0x17, 2, 1, 1], [0x1e, 3, 1, 0], [0x25, 3, 0, 0], [0x2e, 3, 0, 0], [0x31, 3, 0, 0],
-           [0x37, 4, 1, 0], [0x3e, 4, 0, 0], [0x47, 3, 1, 0], [0x54, 3, 0, 0], [0x56, 3, 0, 0], [0x58, 6, 1, 0],
-           [0x5d, 6, 0, 0]].map(row),
+           [0x37, 4, 1, 0], [0x3e, 4, 0, 0], [0x47, 10, 1, 0], [0x54, 3, 1, 0], [0x61, 3, 0, 0], [0x63, 3, 0, 0],
+           [0x65, 12, 1, 0], [0x6a, 12, 0, 0]].map(row),
   };
   for (const [name, expected] of [
     ["small-llvm14.wasm", llvm14],
@@ -49,12 +50,12 @@ test("main's range, frame base, variables with their scopes, and its rows of the
 
 test("the steps table from the module: main's statement rows from the end of its prologue, one a call", () => {
   const read = readMain(module("small-llvm14.wasm"));
-  assert.deepEqual(mainTable(read, { source: "small.cpp", frame: 2, lines: [2, 3, 4, 3, 6] }), {
+  assert.deepEqual(mainTable(read, { source: "small.cpp", frame: 2, lines: [2, 3, 4, 10, 3, 12] }), {
     source: "small.cpp",
-    steps: [[2, 0x24], [3, 0x2f], [4, 0x68], [3, 0x84], [6, 0xa1]],
+    steps: [[2, 0x24], [3, 0x2f], [4, 0x68], [10, 0x84], [3, 0x9d], [12, 0xba]],
     variables: read.variables,
   });
-  assert.throws(() => mainTable(read, { source: "small.cpp", frame: 3, lines: [2, 3, 4, 3, 6] }), {
+  assert.throws(() => mainTable(read, { source: "small.cpp", frame: 3, lines: [2, 3, 4, 10, 3, 12] }), {
     name: "StepsError",
     message: "main's frame base is DW_OP_WASM_location 0x0 0x2, DW_OP_stack_value, the calls pass local 3",
   });
