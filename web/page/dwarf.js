@@ -318,7 +318,7 @@ function typeEntry(at, where) {
   return {
     tag: `DW_TAG_${TAGS[entry.tag] ?? "other"}`,
     size: attrs.get(AT.byte_size),
-    encoding: ENCODINGS[attrs.get(AT.encoding)] ?? `0x${attrs.get(AT.encoding)?.toString(16)}`,
+    encoding: attrs.has(AT.encoding) ? ENCODINGS[attrs.get(AT.encoding)] ?? `0x${attrs.get(AT.encoding).toString(16)}` : null,
     type: type === undefined ? null : { at: type, name: typeName(where.get(type), where) },
     counts: TAGS[entry.tag] === "array_type" ? subranges(entry, where) : [],
   };

@@ -4,10 +4,16 @@
 // 14 (Debian's, the build's) in DWARF 4 and in DWARF 5, and by LLVM 21
 // (@yowasp/clang's, which gives DWARF 4); types.cpp, a variable of each
 // type a step can show, in DWARF 5; pointer.cpp, one it cannot.  Each was
-// compiled at -O0 -g and linked with no libraries:
+// compiled at -O0 -g in this folder and linked with no libraries; by LLVM
+// 14:
 //
-//     clang++ --target=wasm32-wasi -O0 -g [-gdwarf-5] -c small.cpp -o small.o
-//     wasm-ld --no-entry --allow-undefined --export=__original_main small.o -o small.wasm
+//     clang++-14 --target=wasm32-wasi -O0 -g [-gdwarf-5] -fdebug-prefix-map=$PWD=. -c small.cpp -o small.o
+//     wasm-ld-14 --no-entry --allow-undefined --export=__original_main small.o -o small-llvm14.wasm
+//
+// and by LLVM 21, with runClang() of @yowasp/clang:
+//
+//     clang++ -O0 -g -c small.cpp -o small.o
+//     clang++ -nostdlib -Wl,--no-entry -Wl,--export=__original_main small.o -o small-llvm21.wasm
 //
 //     node --test dwarf.test.mjs
 import { test } from "node:test";
