@@ -10,13 +10,16 @@
 // main's frame base.  The three instructions take from the value stack
 // just what they put on it, so a call is in place wherever a row begins.
 //
-// table() reads what llvm-dwarfdump prints of the linked module (its
-// `--name=main --show-children`, its `--debug-line`, and the entries of
-// the types of main's variables, which missingTypes() names), and gives
-// for each call its line and its address in the code (one statement row a
-// call, in order: checked), main's frame base local (checked against the
-// calls') and main's local variables, each with its frame offset, its
+// mainTable() takes what was read of main's DWARF, from the module's bytes
+// by dwarf.js's readMain() (what the build does) or from what
+// llvm-dwarfdump prints of it by readText() (its `--name=main
+// --show-children`, its `--debug-line`, and the entries of the types of
+// main's variables, which missingTypes() names), and gives for each call
+// its line and its address in the code (one statement row a call, in
+// order: checked), main's frame base local (checked against the calls')
+// and main's local variables, each with its frame offset, its
 // declaration's line, the address ranges of its scope and its type.
+// table() is readText() and mainTable() in one.
 //
 // Both take the output of LLVM 14 and of LLVM 21: LLVM 21's compiler
 // keeps values on the value stack within a row and declares every
@@ -147,42 +150,54 @@ export function missingTypes(text) {
 // libc++'s std::string, in whatever inline namespace it is.
 const STRING = /^std::__\w+::basic_string<char, std::__\w+::char_traits<char>, std::__\w+::allocator<char> >$/;
 
-// What a variable's type is, from its entry on: { name (as DWARF gives it),
-// and one of: size and encoding (a base type); element and counts (an
-// array, counts for each of its dimensions); string and size (std::string)
-// }; or null, for a type the table does not describe.  (A base type's
-// encoding is DWARF's, less its DW_ATE_: signed, unsigned, signed_char,
-// boolean, float, ...)
-function describe(type, found, where) {
-  const [, at, name] = type;
-  const index = where.get(hex(at));
-  if (index === undefined) throw new StepsError(`no entry for the type ${name}, at 0x${at}`);
-  const { tag, attrs, depth } = found[index];
-  if (tag === "DW_TAG_base_type") {
-    return { name, size: hex(attrs.DW_AT_byte_size), encoding: attrs.DW_AT_encoding.replace(/^DW_ATE_/, "") };
-  }
+// What a variable's type is: { name (as dwarfdump names it), and one of:
+// size and encoding (a base type); element and counts (an array, counts
+// for each of its dimensions); string and size (std::string) }; or null,
+// for a type the table does not describe.  (A base type's encoding is
+// DWARF's, less its DW_ATE_: signed, unsigned, signed_char, boolean,
+// float, ...)  named is { at, name } of the type; entry(at) gives what the
+// table needs of the entry there: { tag, size, encoding, type (named as
+// well, or null), counts (an array's, null where a subrange has none) },
+// or null where there is none.
+export function describeType(named, entry) {
+  const { at, name } = named;
+  const found = entry(at);
+  if (!found) throw new StepsError(`no entry for the type ${name}, at 0x${at.toString(16).padStart(8, "0")}`);
+  const { tag, size, encoding, type, counts } = found;
+  if (tag === "DW_TAG_base_type") return { name, size, encoding };
   if (tag === "DW_TAG_typedef" || tag === "DW_TAG_const_type" || tag === "DW_TAG_volatile_type") {
-    const inner = reference(attrs.DW_AT_type);
-    const described = inner && describe(inner, found, where);
+    const described = type && describeType(type, entry);
     return described && { ...described, name };
   }
   if (tag === "DW_TAG_array_type") {
-    const counts = [];
+    if (counts.length === 0 || counts.includes(null)) return null;
+    const described = type && describeType(type, entry);
+    return described && { name, element: described, counts };
+  }
+  if ((tag === "DW_TAG_class_type" || tag === "DW_TAG_structure_type") && STRING.test(name)) {
+    return { name, string: true, size };
+  }
+  return null;
+}
+
+// What describeType() takes of the entry at an offset in dwarfdump's text.
+function textEntry(at, { found, where }) {
+  const index = where.get(at);
+  if (index === undefined) return null;
+  const { tag, attrs, depth } = found[index];
+  const inner = reference(attrs.DW_AT_type);
+  const counts = [];
+  if (tag === "DW_TAG_array_type") {
     for (const child of found.slice(index + 1)) {
       if (child.depth <= depth) break;
       if (child.tag !== "DW_TAG_subrange_type") continue;
       const { DW_AT_count: count, DW_AT_upper_bound: upper } = child.attrs;
-      if (count === undefined && upper === undefined) return null;
-      counts.push(count !== undefined ? hex(count) : hex(upper) + 1);
+      counts.push(count !== undefined ? hex(count) : upper !== undefined ? hex(upper) + 1 : null);
     }
-    const element = counts.length > 0 && reference(attrs.DW_AT_type);
-    const described = element && describe(element, found, where);
-    return described && { name, element: described, counts };
   }
-  if ((tag === "DW_TAG_class_type" || tag === "DW_TAG_structure_type") && STRING.test(name)) {
-    return { name, string: true, size: hex(attrs.DW_AT_byte_size) };
-  }
-  return null;
+  return { tag, size: attrs.DW_AT_byte_size && hex(attrs.DW_AT_byte_size),
+           encoding: attrs.DW_AT_encoding?.replace(/^DW_ATE_/, ""),
+           type: inner && { at: hex(inner[1]), name: inner[2] }, counts };
 }
 
 // Every entry of the text, and where each is among them, by its offset.
@@ -205,7 +220,7 @@ function variables(children, types, whole) {
       const offset = /^DW_OP_fbreg ([+-]\d+)$/.exec(attrs.DW_AT_location ?? "");
       if (!offset) throw new StepsError(`${attrs.DW_AT_name}: only variables in main's frame are read`);
       const named = reference(attrs.DW_AT_type);
-      const type = named && describe(named, types.found, types.where);
+      const type = named && describeType({ at: hex(named[1]), name: named[2] }, (at) => textEntry(at, types));
       if (!type) {
         throw new StepsError(`${attrs.DW_AT_name}: of type ${named?.[2]}, which is neither a base type, ` +
                              "an array of one nor std::string");
@@ -217,39 +232,57 @@ function variables(children, types, whole) {
   return read;
 }
 
-// main's statement rows from the end of its prologue on: [[line, address]].
-// A row: address, line, column, file, ISA, discriminator, then (from LLVM
-// 17 on) the op index, then the flags.
-function statementRows(lineText, low, high) {
+// The rows of the line table within [low, high): [{ address, line, isStmt,
+// prologueEnd, endSequence }].  A row: address, line, column, file, ISA,
+// discriminator, then (from LLVM 17 on) the op index, then the flags.
+function lineRows(lineText, low, high) {
   const rows = [];
-  let started = false;
   for (const line of lineText.split("\n")) {
     const row = /^0x([0-9a-f]{16})\s+(\d+)\s+\d+\s+\d+\s+\d+\s+\d+(?:\s+\d+)?(?:\s+([a-z_ ]*))?$/.exec(line.trimEnd());
     if (!row || hex(row[1]) < low || hex(row[1]) >= high) continue;
     const flags = (row[3] ?? "").split(/\s+/);
-    started ||= flags.includes("prologue_end");
-    if (started && flags.includes("is_stmt")) rows.push([Number(row[2]), hex(row[1])]);
+    rows.push({ address: hex(row[1]), line: Number(row[2]), isStmt: flags.includes("is_stmt"),
+                prologueEnd: flags.includes("prologue_end"), endSequence: flags.includes("end_sequence") });
   }
   return rows;
 }
 
-// The steps table from dwarfdump's text of main's entries, of the line
-// table and of the entries of its variables' types (missingTypes() tells
-// which), and what instrument() told of the calls: { source, frame, lines }.
-export function table(infoText, lineText, hooks, typeText = "") {
+// What dwarfdump's text says of main, as dwarf.js's readMain() reads it
+// from the module: { low, high, frameBase, frame, variables, rows }.
+export function readText(infoText, lineText, typeText = "") {
   const [main, ...children] = entries(infoText);
   if (main?.tag !== "DW_TAG_subprogram") throw new StepsError("no DWARF for main");
   const low = hex(main.attrs.DW_AT_low_pc);
   const high = hex(main.attrs.DW_AT_high_pc);
   const frame = /^DW_OP_WASM_location 0x0 0x([0-9a-f]+), DW_OP_stack_value$/.exec(main.attrs.DW_AT_frame_base ?? "");
-  if (!frame || hex(frame[1]) !== hooks.frame) {
-    throw new StepsError(`main's frame base is ${main.attrs.DW_AT_frame_base}, the calls pass local ${hooks.frame}`);
+  return { low, high, frameBase: main.attrs.DW_AT_frame_base, frame: frame ? hex(frame[1]) : null,
+           variables: variables(children, dumped(`${infoText}\n${typeText}`), [low, high]),
+           rows: lineRows(lineText, low, high) };
+}
+
+// The steps table from what was read of main and what instrument() told
+// of the calls: { source, steps, variables }, steps main's statement rows
+// from the end of its prologue on, [[line, address]], one a call.
+export function mainTable(main, hooks) {
+  if (main.frame !== hooks.frame) {
+    throw new StepsError(`main's frame base is ${main.frameBase}, the calls pass local ${hooks.frame}`);
   }
-  const found = variables(children, dumped(`${infoText}\n${typeText}`), [low, high]);
-  const rows = statementRows(lineText, low, high);
+  const rows = [];
+  let started = false;
+  for (const { address, line, isStmt, prologueEnd } of main.rows) {
+    started ||= prologueEnd;
+    if (started && isStmt) rows.push([line, address]);
+  }
   const rowLines = rows.map(([line]) => line);
   if (rowLines.join() !== hooks.lines.join()) {
     throw new StepsError(`the statement rows of main (${rowLines.join(", ")}) are not the calls' (${hooks.lines.join(", ")})`);
   }
-  return { source: hooks.source, steps: rows, variables: found };
+  return { source: hooks.source, steps: rows, variables: main.variables };
+}
+
+// The steps table from dwarfdump's text of main's entries, of the line
+// table and of the entries of its variables' types (missingTypes() tells
+// which), and what instrument() told of the calls.
+export function table(infoText, lineText, hooks, typeText = "") {
+  return mainTable(readText(infoText, lineText, typeText), hooks);
 }

@@ -2,7 +2,8 @@
 // build the table that says where each call is and where main keeps its
 // variables, so that the module can be stepped through line by line, as a
 // debugger's "next" does, from the module itself (web/page/step-calls.js
-// does both; this runs the compiler and llvm-dwarfdump around it):
+// does both, and web/page/dwarf.js reads the module; this runs the
+// compiler around them):
 //
 //     node steps.mjs compile HOOKS.json -- CLANG ARGS... -o OBJECT -c main.cpp
 //     node steps.mjs table deret.wasm HOOKS.json STEPS.json
@@ -13,13 +14,14 @@
 // call and the local they pass as main's frame.
 //
 // table reads the linked module's DWARF (before it is optimised and its
-// debug information stripped) with llvm-dwarfdump: main's entries, its
-// line table, and the entries of its variables' types; and writes
-// STEPS.json.
+// debug information stripped) with dwarf.js, as the page reads a module it
+// compiled: main's entries, its line table, and the entries of its
+// variables' types; and writes STEPS.json.
 import { spawnSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { basename } from "node:path";
-import { StepsError, instrument, missingTypes, table } from "../page/step-calls.js";
+import { readMain } from "../page/dwarf.js";
+import { StepsError, instrument, mainTable } from "../page/step-calls.js";
 
 const USAGE = "usage: node steps.mjs compile HOOKS.json -- CLANG ARGS... -o OBJECT -c main.cpp\n" +
               "       node steps.mjs table deret.wasm HOOKS.json STEPS.json";
@@ -54,34 +56,9 @@ function compile(hooksPath, command) {
   run([command[0], ...target, "-c", stepped, "-o", output]);
 }
 
-function dwarfdump(...args) {
-  for (const tool of ["llvm-dwarfdump-14", "llvm-dwarfdump"]) {
-    const result = spawnSync(tool, args, { encoding: "utf8", maxBuffer: 1 << 30, stdio: ["ignore", "pipe", "inherit"] });
-    if (result.error?.code === "ENOENT") continue;
-    if (result.error) fail(`${tool}: ${result.error.message}`);
-    if (result.status !== 0) fail(`${tool} ${args.join(" ")} failed`);
-    return result.stdout;
-  }
-  return fail("no llvm-dwarfdump: install llvm-14");
-}
-
 function writeTable(module, hooksPath, out) {
   const hooks = JSON.parse(readFileSync(hooksPath, "utf8"));
-  const info = dwarfdump("--name=main", "--show-children", module);
-  const lines = dwarfdump("--debug-line", module);
-  // The entries of the variables' types, and of what those are made of;
-  // each asked for once (one dwarfdump has no entry for is missing still,
-  // and table() says so).
-  let types = "";
-  const asked = new Set();
-  const toAsk = () => missingTypes(`${info}\n${types}`).filter((at) => !asked.has(at));
-  for (let missing = toAsk(); missing.length > 0; missing = toAsk()) {
-    for (const at of missing) {
-      asked.add(at);
-      types += dwarfdump(`--debug-info=0x${at.toString(16)}`, "--show-children", "--recurse-depth=1", module);
-    }
-  }
-  writeFileSync(out, JSON.stringify(table(info, lines, hooks, types)));
+  writeFileSync(out, JSON.stringify(mainTable(readMain(new Uint8Array(readFileSync(module))), hooks)));
 }
 
 const args = process.argv.slice(2);

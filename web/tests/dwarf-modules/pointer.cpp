@@ -1,0 +1,5 @@
+int main() {
+    int i = 0;
+    int *p = &i;
+    return *p;
+}
