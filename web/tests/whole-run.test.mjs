@@ -11,7 +11,7 @@
 // line 33, 58 35, 59 36, 60 37, 61 38; the for's ten rounds, lines 39, 40,
 // 41, 38 each (62 to 101); 102 line 47, 103 48, 104 49, 105 50.
 //
-// DERET_SIX_PAGE names the page of fixtures/six-variables.cpp, whose main
+// DERET_SIX_PAGE names the page of programs/six-variables.cpp, whose main
 // has six variables, for the width of the trace table.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
