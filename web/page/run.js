@@ -79,17 +79,24 @@ class Run {
 
   interrupt() {
     this.interrupted = true;
+    this.stopped?.(SIGINT_STATUS);
     if (this.waiting) this.waiting.reject(new Interrupted());
     this.session?.stop(new Interrupted(), true);
   }
 
   drop() {
     this.dropped = true;
+    this.stopped?.(null);
     if (this.waiting) this.waiting.reject(new Dropped());
     this.session?.stop(new Dropped(), false);
   }
 
+  // module: the compiled module; or a program that runs elsewhere (a
+  // changed one, in a Worker), whose start(run) gives its exit status, or
+  // null once dropped, and may set run.stopped(status), called as the run
+  // is interrupted or dropped, and run.told, what the status says at its end.
   async start(module) {
+    if (module.start) return module.start(this);
     const shim = new WASI(["deret"], [], [this.stdin(), this.output(true), this.output(false)]);
     const imports = { ...shim.wasiImport };
     const read = imports.fd_read;
@@ -157,5 +164,5 @@ export async function run(module, session = null) {
   // Nothing runs now to read what is typed: there is no shell behind it.
   term.options.disableStdin = true;
   setState("exited", { exitStatus: code });
-  say(code === SIGINT_STATUS ? "interrupted" : "exited", { status: code });
+  say(...(thisRun.told ?? [code === SIGINT_STATUS ? "interrupted" : "exited", { status: code }]));
 }

@@ -45,10 +45,11 @@ export class Session {
   }
 
   // deret.step: nothing, where the run goes on; a promise that keeps the
-  // module waiting, where it pauses.  module: its memory and stdout.
+  // module waiting, where it pauses.  module: its memory and stdout; or,
+  // from a module run elsewhere, the pause its own Stepper made.
   step(k, frame, module) {
     if (this.continuing) return undefined;
-    const pause = this.stepper.pause(k, frame, module);
+    const pause = module.pause ?? this.stepper.pause(k, frame, module);
     if (!pause) return undefined;
     const last = this.pauses.at(-1);
     const before = last?.variables ?? [];
