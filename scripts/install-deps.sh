@@ -55,6 +55,7 @@ for group in "$@"; do
       need libc++-dev-wasm32 test -f /usr/lib/wasm32-wasi/libc++.a
       need libclang-rt-dev-wasm32 sh -c 'ls /usr/lib/llvm-*/lib/clang/*/lib/wasi/libclang_rt.builtins-wasm32.a'
       need binaryen command -v wasm-opt
+      need zopfli command -v zopfli # what the page's module and later part are compressed with
       need llvm-14 command -v llvm-dwarfdump-14 # what web.dwarf-reference checks dwarf.js against
       need gdb command -v gdb # the trace of main the module's is checked against
       need nodejs command -v node

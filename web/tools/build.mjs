@@ -17,11 +17,11 @@
 // writes, for the release's SBOM, each npm package bundled in: its name,
 // its version as the lock file pins it, and its licence.  The output
 // depends on the inputs alone.
-import { readFileSync, writeFileSync, readdirSync } from "node:fs";
+import { readFileSync, writeFileSync, readdirSync, rmSync } from "node:fs";
+import { spawnSync } from "node:child_process";
 import { dirname, join } from "node:path";
 import { parseArgs } from "node:util";
 import { fileURLToPath } from "node:url";
-import { gzipSync, constants } from "node:zlib";
 import * as esbuild from "esbuild";
 import { sourceHref, sourceListing } from "./source.mjs";
 import { LANGUAGE_NAMES, addTexts, text } from "../page/texts.js";
@@ -129,10 +129,21 @@ function noticesText() {
                  "The page's script bundles these packages from npm:", ""];
   bundled.forEach((p, n) => lines.push(`${n + 1}. ${p.name} ${p.version}, licence ${p.licence}`));
   lines.push("");
-  if (opts.notices) lines.push(readFileSync(opts.notices, "utf8").trimEnd(), "");
+  const native = opts.notices ? readFileSync(opts.notices, "utf8").trimEnd() : "";
+  if (native) lines.push(native, "");
+  // Each text once: a package's licence that is, but for its spacing, one
+  // given above (the Apache License 2.0 comes with three of them) points
+  // to it instead.
+  const words = (text) => text.split(/\s+/).filter(Boolean).join(" ");
+  const given = new Map();
+  const sections = native.split(`${rule}\n`);
+  for (let n = 1; n + 1 < sections.length; n += 2) given.set(words(sections[n + 1]), sections[n].trim());
   for (const p of bundled) {
     for (const [name, text] of p.texts) {
-      lines.push(rule, `${p.name} ${p.version}: ${name}`, rule, "", text.trimEnd(), "");
+      const title = `${p.name} ${p.version}: ${name}`;
+      const same = given.get(words(text));
+      lines.push(rule, title, rule, "", same ? `The same text as under "${same}" above.` : text.trimEnd(), "");
+      if (!same) given.set(words(text), title);
     }
   }
   return lines.join("\n");
@@ -145,10 +156,20 @@ const escape = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").repla
 // the page some 3 ms later to its wait.  (The scripts, as esbuild writes
 // them, and the base64 are ASCII already.)
 const ascii = (markup) => markup.replace(/[^\0-\x7f]/gu, (c) => `&#x${c.codePointAt(0).toString(16)};`);
-// Bytes as the page carries them, gzip-compressed in base64.  No name and no
-// time in the gzip header: the text depends on the bytes alone.
-const packed = (bytes) => gzipSync(bytes, { level: constants.Z_BEST_COMPRESSION })
-  .toString("base64").replace(/.{1,100}/g, "$&\n");
+// Bytes as the page carries them, gzip-compressed in base64, by zopfli
+// (Debian's zopfli), whose gzip is some 6 % smaller than zlib's best and
+// which the browser decompresses the same.  No name and no time in the
+// gzip header: the text depends on the bytes alone.
+function packed(bytes) {
+  const scratch = `${opts.out}.packing`;
+  writeFileSync(scratch, bytes);
+  const made = spawnSync("zopfli", ["--gzip", "-c", scratch], { maxBuffer: 1 << 28 });
+  rmSync(scratch, { force: true });
+  if (made.error || made.status !== 0) {
+    throw new Error(`zopfli could not compress the page's parts (install Debian's zopfli): ${made.error ?? made.stderr}`);
+  }
+  return made.stdout.toString("base64").replace(/.{1,100}/g, "$&\n");
+}
 // A template with the page's own texts written in, in English: @T:name@,
 // or @T:id:name@ for the Indonesian.
 function withTexts(template) {
