@@ -28,6 +28,7 @@ export function installToggles(listing, lines, label, changed) {
     });
     column.append(toggle);
   }
+  listing.querySelector(".breakpoints")?.remove();
   listing.prepend(column);
   showToggles(column, label);
   return () => showToggles(column, label);

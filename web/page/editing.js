@@ -1,6 +1,240 @@
-// Editing the program in the page: the side file's main-thread script.
-// (Filled in as the editor, the compiler and the changed program's run
-// come in.)
-export function install(parts, files) {
-  return { parts, files };
+// Editing the program in the page: the side file's script, which the page
+// runs once the learner asks to edit (edit-loader.js).  It brings the
+// editor (editor.js), which keeps the learner's text in the browser as it
+// is typed; Compile and run, which has the compiler (compiler.js) build the
+// text, shows what the compiler says, and runs the changed program in a
+// Worker of its own (worker-run.js), stepped as the page's own program is;
+// Restore the original; and the link that holds a changed program
+// (code-link.js).  While a changed program is what the page runs, <html>
+// has data-program="changed".
+//
+// - data-state="compiling" while the compiler loads or compiles, with
+//   #progress;
+// - data-state="compile-failed" with #diagnostics where it does not
+//   compile: an <li> for each error and warning, data-line, data-column,
+//   data-severity, its text the compiler's.
+import { openEditor } from "./editor.js";
+import { decodeCode, encodeCode } from "./code-link.js";
+import { workerProgram } from "./worker-run.js";
+import { Compiler } from "./compiler.js";
+import { unpack } from "./unpack.js";
+import { sourceListing } from "../tools/source.mjs";
+import { EDITING_TEXTS } from "./editing-texts.js";
+
+const KEPT = "deret-main.cpp"; // where the browser keeps the learner's text
+const SIDE = new Set(["editing.js", "compiler-worker.js", "program-worker.js"]);
+const TRAPS = { stack: "trapStack", divide: "trapDivide", abort: "trapAbort", memory: "trapMemory", other: "trapOther" };
+
+const keep = (text) => {
+  try {
+    if (text === null) localStorage.removeItem(KEPT);
+    else localStorage.setItem(KEPT, text);
+  } catch {
+    // storage refused (a private window, some file:// pages): the text stays in the editor
+  }
+};
+const kept = () => {
+  try {
+    return localStorage.getItem(KEPT);
+  } catch {
+    return null;
+  }
+};
+
+const element = (name, fields = {}, ...children) => {
+  const made = Object.assign(document.createElement(name), fields);
+  made.append(...children);
+  return made;
+};
+const labelled = (name, text, translate, fields = {}) => {
+  const made = element(name, fields, translate(text));
+  made.dataset.text = text;
+  return made;
+};
+
+// The editor's place on the page: in the source section, in place of the
+// listing (which stands beside main's variables while a run steps).
+const STYLE = `
+#source.editing > .listing { display: none; }
+#editing .tools { display: flex; flex-wrap: wrap; gap: 0.5rem; margin: 0.5rem 0; }
+#editing #editor { border: 1px solid currentColor; max-height: 70vh; overflow: auto; }
+#editing .diagnostics ul { padding-left: 1.2rem; font-family: monospace; white-space: pre-wrap; }
+#editing [data-severity="error"] { color: var(--error, #b00020); }
+@media (prefers-color-scheme: dark) { #editing [data-severity="error"] { color: #ff8a80; } }
+`;
+
+export function install(parts) {
+  document.head.append(element("style", { textContent: STYLE }));
+  const { root, say, translate, addTexts, setState, onLanguage, controls, entries, slave, drawn, term } = parts;
+  addTexts(EDITING_TEXTS);
+  const source = document.getElementById("source");
+  const area = document.getElementById("editing");
+  const progress = document.getElementById("progress");
+  const save = document.getElementById("save");
+  const original = document.getElementById("code").textContent; // the file, byte for byte
+  const ownListing = document.querySelector(".listing");
+  const ownTable = JSON.parse(document.getElementById("steps").textContent);
+  const ownSave = save.href;
+
+  // A link that the program writes (OSC 8) opens only once the learner has
+  // said so, in the page's language.
+  term.options.linkHandler = {
+    activate(event, uri) {
+      if (/^https?:/i.test(uri) && window.confirm(translate("openLink", { uri }))) window.open(uri, "_blank", "noopener");
+    },
+  };
+
+  const texts = { program: null }; // the program-worker script, once unpacked
+  const showProgress = ({ phase, done, total }) => {
+    progress.hidden = false;
+    progress.max = total || 1;
+    progress.value = done;
+    if (root.dataset.state !== "compiling") return;
+    if (phase === "compile" || phase === "link") say("compiling");
+    else say("compilerLoading", { done: (done / 1e6).toFixed(1), total: (total / 1e6).toFixed(1) });
+  };
+  const files = Object.fromEntries([...entries].filter(([name]) => !SIDE.has(name)));
+  const compiler = unpack(entries.get("compiler-worker.js"))
+    .then((bytes) => new Compiler(new TextDecoder().decode(bytes), files, showProgress));
+
+  const compileButton = labelled("button", "compile", translate, { type: "button", id: "compile" });
+  const restoreButton = labelled("button", "restore", translate, { type: "button", id: "restore" });
+  const heading = labelled("h3", "diagnostics", translate, { id: "diagnostics-heading" });
+  const diagnostics = element("ul", { id: "diagnostics" });
+  diagnostics.setAttribute("aria-labelledby", heading.id);
+  const holder = element("div", { id: "editor" });
+  area.replaceChildren(holder, element("p", { className: "tools" }, compileButton, " ", restoreButton),
+                       element("div", { className: "diagnostics", hidden: true }, heading, diagnostics));
+  const editor = openEditor(holder, {
+    text: kept() ?? original,
+    label: translate("editorLabel"),
+    onChange: (text) => {
+      keep(text === original ? null : text);
+      save.href = `data:text/plain;charset=utf-8,${encodeURIComponent(text)}`;
+    },
+  });
+  onLanguage(() => holder.querySelector("[contenteditable]")?.setAttribute("aria-label", translate("editorLabel")));
+
+  // What the compiler said, listed under the editor and marked in it.
+  function tell(found) {
+    diagnostics.replaceChildren(...found.map(({ line, column, severity, text }) => {
+      const item = element("li", {}, text);
+      Object.assign(item.dataset, { line, column, severity });
+      return item;
+    }));
+    diagnostics.parentElement.hidden = found.length === 0;
+    editor.mark(found);
+  }
+
+  // The program that runs from now on, and its listing: a changed one, or
+  // the page's own again.
+  function use(program, table, listing, code) {
+    document.querySelector(".listing").replaceWith(listing);
+    parts.use(program);
+    controls.use(table, code);
+    if (program) root.dataset.program = "changed";
+    else delete root.dataset.program;
+  }
+
+  const own = () => {
+    use(null, ownTable, ownListing, null);
+    parts.run();
+  };
+
+  let compiling = null;
+  // Compile and run: the editor's text compiled, and the changed program
+  // run, to the pause and with the breakpoints asked, where a link asks.
+  async function compileAndRun(asked = null) {
+    const text = editor.text();
+    if (typeof WebAssembly.Suspending !== "function") {
+      say("noJspi");
+      return;
+    }
+    const mine = (compiling = Symbol("compile"));
+    parts.current()?.drop();
+    setState("compiling");
+    say("compiling");
+    progress.hidden = false;
+    progress.removeAttribute("value");
+    let result;
+    try {
+      result = await (await compiler).compile(text);
+    } catch (error) {
+      if (mine !== compiling) return;
+      progress.hidden = true;
+      own();
+      say("compilerBroken", { message: error.message });
+      return;
+    }
+    if (mine !== compiling) return; // another compile was asked for meanwhile
+    progress.hidden = true;
+    if (result.failed) {
+      tell(result.failed.diagnostics);
+      const errors = result.failed.diagnostics.filter(({ severity }) => severity === "error").length;
+      setState("compile-failed");
+      say(errors === 1 ? "compileFailedOne" : "compileFailed", { errors });
+      return;
+    }
+    const { wasm, table, diagnostics: found } = result.compiled;
+    tell(found);
+    texts.program ??= new TextDecoder().decode(await unpack(entries.get("program-worker.js")));
+    const program = workerProgram(texts.program, wasm, table, { slave, root, drawn });
+    const start = program.start.bind(program);
+    // How a trap is told: the status, with the line where main was.
+    program.start = async (run) => {
+      const status = await start(run);
+      if (run.told) {
+        const [name, values = {}] = run.told;
+        const trap = TRAPS[name] ?? name;
+        run.told = [trap, values, values.line ? { name: "trapWhere", values: { line: values.line } } : null];
+      }
+      return status;
+    };
+    const listing = element("div");
+    listing.innerHTML = sourceListing(text);
+    use(program, table ?? { steps: [], variables: [] }, listing.firstElementChild, await encodeCode(text));
+    if (asked?.pause) controls.open({ ...asked, code: null });
+    else {
+      if (asked) controls.open({ ...asked, code: null, pause: null });
+      parts.run();
+      say("changedRuns");
+    }
+  }
+
+  compileButton.addEventListener("click", () => compileAndRun());
+  restoreButton.addEventListener("click", () => {
+    editor.replace(original);
+    keep(null);
+    save.href = ownSave;
+    tell([]);
+    compiling = null;
+    if (root.dataset.program === "changed" || root.dataset.state === "compile-failed" ||
+        root.dataset.state === "compiling") own();
+    editor.focus();
+  });
+
+  return {
+    // The editor in place of the listing, with the focus.
+    open() {
+      area.hidden = false;
+      source.open = true;
+      source.classList.add("editing");
+      document.getElementById("edit").closest("p").hidden = true;
+      editor.focus();
+    },
+    // A link's program: in the editor, compiled and run as the link asks;
+    // one that cannot be read is told, and the page's own program runs.
+    async openCode(address) {
+      const decoded = await decodeCode(address.code);
+      if (decoded.error) {
+        controls.open({ ...address, code: null });
+        say("codeIgnored", { reason: translate(`code${decoded.error[0].toUpperCase()}${decoded.error.slice(1)}`) });
+        return;
+      }
+      this.open();
+      if (editor.text() !== decoded.source) editor.replace(decoded.source);
+      await compileAndRun(address);
+      say(null, {}, { name: "fromLink", values: {} });
+    },
+  };
 }

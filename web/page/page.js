@@ -22,7 +22,7 @@ import { buttons, page, root } from "./shared.js";
 import { addTexts } from "./texts.js";
 import { choose, onLanguage, say, translate } from "./language.js";
 import { fail, onState, setState } from "./controls.js";
-import { drawn, master, term, write } from "./tty.js";
+import { drawn, master, slave, term, write } from "./tty.js";
 import { run } from "./run.js";
 import { runScript, showLater } from "./later.js";
 import { readAddress } from "./address.js";
@@ -35,7 +35,8 @@ for (const button of document.querySelectorAll("[data-language]")) {
   });
 }
 
-let program = null; // the compiled module
+let program = null; // the compiled module, or a changed program
+let own = null; // the page's own module
 let stepping = null; // what Step does, once stepping's script has come in
 
 // What the address asks for: a pause to step to, breakpoints.
@@ -47,9 +48,10 @@ const asked = readAddress(location.hash);
 const later = () => showLater(() => {
   runScript("stepping-script");
   stepping = window.deretStepping.install({
-    root, buttons, term, master, write, drawn, say, translate, addTexts, setState, onState, onLanguage,
+    root, buttons, term, master, slave, write, drawn, say, translate, addTexts, setState, onState, onLanguage,
     current: () => page.current,
     run: (session) => run(program, session),
+    use: (changed) => { program = changed ?? own; }, // a changed program, or with null the page's own again
   });
   stepping.open(asked);
 });
@@ -92,7 +94,7 @@ if (window.deretModule === undefined) {
 } else {
   window.deretModule.then(
     (module) => {
-      program = module;
+      program = own = module;
       // An address that asks for a pause starts with a run that steps to
       // it, stepping brought in at once; any other, with a normal run.
       if (asked.pause === null) run(program);

@@ -156,7 +156,7 @@ export async function run(module, session = null) {
     fail("stopped", { error });
     return;
   }
-  if (page.current !== thisRun) return; // dropped for a new run
+  if (page.current !== thisRun || code === null) return; // dropped, for a new run or none
   await drawn();
   if (page.current !== thisRun) return;
   page.current = null;

@@ -20,6 +20,7 @@ import { breakpoints, installToggles } from "./breakpoints.js";
 import { TraceTable } from "./trace-table.js";
 import { Timeline } from "./timeline.js";
 import { fragment, showAddress } from "./address.js";
+import { installEditing } from "./edit-loader.js";
 
 // Takes the page's parts it works with (root, buttons, term, master, write,
 // drawn, say, translate, addTexts, setState, onState, onLanguage, current,
@@ -29,8 +30,9 @@ import { fragment, showAddress } from "./address.js";
 export function install(parts) {
   const { root, buttons, term, master, write, say, translate, addTexts, onState, onLanguage, current, run } = parts;
   addTexts(STEPPING_TEXTS);
-  const table = JSON.parse(document.getElementById("steps").textContent); // the build's steps.json
-  const view = placeView(table);
+  let table = JSON.parse(document.getElementById("steps").textContent); // the build's steps.json
+  const view = placeView();
+  noteComment(view, table);
   const session = () => current()?.session ?? null;
   const showRecorded = (index) => Boolean(session()?.show(index));
   const trace = new TraceTable(document.getElementById("trace"), table.variables.map(({ name }) => name),
@@ -62,7 +64,17 @@ export function install(parts) {
   installCopyLink(link, say);
   installSaveCsv(session, trace);
 
-  return {
+  const controls = {
+    // The program that runs is another (a changed one, or the page's own
+    // again): its table, for the runs that step from now on; its listing
+    // is in the page already.  Breakpoints on its lines are kept.
+    use(changed, code = null) {
+      table = changed;
+      trace.columns(table.variables.map(({ name }) => name));
+      link.use(table, code);
+      link.show(null);
+      noteComment(view, table);
+    },
     // Step: on from a pause; or, while the program waits or once it has
     // ended, a new run that steps.  A press while the module is on its way
     // to its next pause does nothing.
@@ -77,38 +89,63 @@ export function install(parts) {
     // What an address asks for: its breakpoints, and a run that steps to
     // its pause, recording the pauses before it; what it asks for that is
     // none is told with that pause, or at once where it asks for no pause.
+    // A changed program's code (code-link.js) in it goes to editing, which
+    // compiles and runs that program; where the editor cannot come in, the
+    // page's own program runs as asked.
     open(address) {
+      if (address.code) {
+        editing().then((opened) => (opened ? opened.openCode(address) : controls.open({ ...address, code: null })));
+        return;
+      }
       link.take(address);
       link.relabel();
       if (address.pause !== null) start(address.pause);
       else if (link.noted()) say(null, {}, link.takeNote());
     },
   };
+  const editing = installEditing({ ...parts, controls });
+  return controls;
 }
 
 // Stepping's view (the listing, the variables, the trace), put under the
-// terminal's buttons.  The note on what std::cout holds points to the
-// source's own comment on it, where the source has one.
-function placeView(table) {
+// terminal's buttons.
+function placeView() {
   const view = document.getElementById("stepping");
   document.querySelector(".controls").after(view);
+  return view;
+}
+
+// The note on what std::cout holds points to the source's own comment on
+// it, where the source has one.
+function noteComment(view, table) {
   const see = view.querySelector(".held .see");
   see.hidden = !table.comment;
   if (table.comment) see.querySelector(".comment-line").textContent = `${table.comment}.`;
-  return view;
 }
 
 // The link: the address, which follows the pause shown, with the
 // breakpoints, whose toggles it puts by the listing; and what an address
 // asked for that is none, for the status to tell.
 function linkTo(table, translate) {
-  const lines = new Set(table.steps.map(([line]) => line)); // those that have a pause
+  let lines = null; // those that have a pause
+  let relabel = null;
   let note = null; // for the status, with the next pause or now
   let shownPause = null; // the number of the pause shown, for the address
-  const follow = () => showAddress(fragment(shownPause, breakpoints));
+  let code = null; // a changed program's, for the address
+  const follow = () => showAddress(fragment(shownPause, breakpoints, code));
+  // The lines of a program's table, with their toggles by its listing; and
+  // a changed program's code (code-link.js), which the address then holds.
+  const use = (program, changed = null) => {
+    code = changed;
+    lines = new Set(program.steps.map(([line]) => line));
+    for (const line of breakpoints) if (!lines.has(line)) breakpoints.delete(line);
+    relabel = installToggles(document.querySelector(".listing"), lines,
+                             (line) => translate("breakpointAt", { line }), follow);
+  };
+  use(table);
   return {
-    relabel: installToggles(document.querySelector(".listing"), lines,
-                            (line) => translate("breakpointAt", { line }), follow),
+    use,
+    relabel: () => relabel(),
     // Breakpoints on the lines that have a pause: those that an address
     // asks for replace those set, and those on other lines are ignored, and
     // told with the rest of what it asked for that is none.
@@ -131,6 +168,7 @@ function linkTo(table, translate) {
       follow();
     },
     shown: () => shownPause,
+    code: () => code,
   };
 }
 
@@ -222,7 +260,7 @@ function installBackAndContinue({ buttons, term, say, setState }, session) {
 // the clipboard, or told in the status where the browser refuses.
 function installCopyLink(link, say) {
   document.getElementById("copy-link").addEventListener("click", async () => {
-    const address = location.href.split("#")[0] + fragment(link.shown(), breakpoints);
+    const address = location.href.split("#")[0] + fragment(link.shown(), breakpoints, link.code());
     try {
       await navigator.clipboard.writeText(address);
       say("linkCopied", { pause: link.shown() });

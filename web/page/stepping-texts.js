@@ -40,6 +40,13 @@ export const STEPPING_TEXTS = {
       "and breakpoints on lines where the program pauses.",
     pastWait: "The address names pause {pause}, but the program waits for input after pause {pauses}, " +
       "at line {line}: type a line in the terminal and press Enter.",
+    edit: "Edit the program",
+    editLoading: "Loading the editor and the compiler from {file}…",
+    editMissing: "The editor and the compiler are in a file of their own, {file}, which this page could not read. " +
+      "Put it in the same folder as this page and press Edit the program again, or choose it below.",
+    editDamaged: "The file {file} is not the one this page was made with, so it was not used. " +
+      "Download it again with the page, or choose the right one below.",
+    pickCompiler: "The file with the editor and the compiler:",
   },
   id: {
     variables: "Variabel main",
@@ -78,5 +85,12 @@ export const STEPPING_TEXTS = {
       "dan titik henti di baris tempat program dijeda.",
     pastWait: "Alamat ini menunjuk jeda {pause}, tetapi program menunggu masukan setelah jeda {pauses}, " +
       "di baris {line}: ketik satu baris di terminal, lalu tekan Enter.",
+    edit: "Ubah program",
+    editLoading: "Memuat editor dan kompilator dari {file}…",
+    editMissing: "Editor dan kompilator ada di berkas tersendiri, {file}, yang tidak dapat dibaca halaman ini. " +
+      "Letakkan berkas itu di folder yang sama dengan halaman ini, lalu tekan Ubah program lagi, atau pilih berkasnya di bawah.",
+    editDamaged: "Berkas {file} bukan berkas yang dibuat bersama halaman ini, jadi tidak digunakan. " +
+      "Unduh lagi berkas itu bersama halamannya, atau pilih berkas yang benar di bawah.",
+    pickCompiler: "Berkas berisi editor dan kompilator:",
   },
 };

@@ -27,9 +27,7 @@ export class TraceTable {
     this.table = table;
     this.body = table.tBodies[0];
     this.box = table.parentElement; // the box that scrolls
-    this.names = names;
     this.label = label;
-    this.session = null;
     // The box is drawn only while in sight (content-visibility), and the
     // current row brought into it only then: a link to a late pause lays
     // out its hundred rows only once they can be seen.
@@ -40,10 +38,36 @@ export class TraceTable {
       this.inSight = entries.at(-1).isIntersecting;
       if (this.inSight && this.due) this.reveal(this.due);
     }).observe(this.box);
+    this.columns(names);
+    const activate = (row) => row?.dataset.pause && show(Number(row.dataset.pause) - 1);
+    this.body.addEventListener("click", (event) => activate(event.target.closest("tr")));
+    this.body.addEventListener("keydown", (event) => {
+      const row = event.target.closest("tr");
+      if (!row || event.target !== row) return;
+      if (event.key === "Enter" || event.key === " ") {
+        event.preventDefault();
+        activate(row);
+      } else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
+        event.preventDefault();
+        const next = event.key === "ArrowUp" ? row.previousElementSibling : row.nextElementSibling;
+        if (next) this.focus(next);
+      }
+    });
+  }
+
+  // A column for each of main's variables, in place of those before (a
+  // changed program has others).
+  columns(names) {
+    this.names = names;
+    this.session = null;
+    this.body.replaceChildren();
+    const { table } = this;
+    for (const header of table.tHead.querySelectorAll("th.variable")) header.remove();
     const written = table.tHead.querySelector('[data-text="written"]');
     for (const name of names) {
       const header = document.createElement("th");
       header.scope = "col";
+      header.className = "variable";
       // as wide as its name, or five digits and the mark of a change
       header.style.width = `${(Math.max(name.length, 6) * 0.62 + 1).toFixed(2)}em`;
       header.append(Object.assign(document.createElement("code"), { textContent: name }));
@@ -59,22 +83,10 @@ export class TraceTable {
     const sideways = this.box.previousElementSibling;
     const narrow = matchMedia(`(max-width: calc(${least + 1}rem + 2px))`);
     const hint = () => { sideways.hidden = !narrow.matches; };
+    this.narrow?.removeEventListener("change", this.hint);
+    Object.assign(this, { narrow, hint });
     narrow.addEventListener("change", hint);
     hint();
-    const activate = (row) => row?.dataset.pause && show(Number(row.dataset.pause) - 1);
-    this.body.addEventListener("click", (event) => activate(event.target.closest("tr")));
-    this.body.addEventListener("keydown", (event) => {
-      const row = event.target.closest("tr");
-      if (!row || event.target !== row) return;
-      if (event.key === "Enter" || event.key === " ") {
-        event.preventDefault();
-        activate(row);
-      } else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
-        event.preventDefault();
-        const next = event.key === "ArrowUp" ? row.previousElementSibling : row.nextElementSibling;
-        if (next) this.focus(next);
-      }
-    });
   }
 
   // The rows of the session's pauses, with the one shown marked.

@@ -1,0 +1,66 @@
+// Edit the program: the button loads the file beside the page (side-file.js)
+// and runs the script it carries, editing.js, which brings the editor and
+// the compiler into the page; where the page cannot read the file, the
+// status says what to put beside it, and the learner may pick it instead.
+// The page was built with the file's name and SHA-256 (#compiler); a page
+// built without it has no button.
+import { checked, loadBeside, readPicked } from "./side-file.js";
+
+// parts: the page's, as stepping has them, with controls, what stepping's
+// install gives.  Gives load(): a promise of what editing.js installs
+// (null where the file could not be had).
+export function installEditing(parts) {
+  const { say } = parts;
+  const button = document.getElementById("edit");
+  const about = document.getElementById("compiler");
+  const picker = document.getElementById("pick-compiler");
+  const progress = document.getElementById("progress");
+  if (!about) {
+    button.closest("p").hidden = true;
+    return () => Promise.resolve(null);
+  }
+  const { file, sha256 } = JSON.parse(about.textContent);
+  let loading = null;
+  let editing = null;
+
+  function start(entries) {
+    const script = document.createElement("script");
+    // carried in base64 alone, not compressed: the page needs no more to read it
+    script.textContent = new TextDecoder().decode(Uint8Array.from(atob(entries.get("editing.js")), (c) => c.charCodeAt(0)));
+    document.head.append(script);
+    script.remove();
+    editing = window.deretEditing.install({ ...parts, entries, file });
+    picker.closest("p").hidden = true;
+    return editing;
+  }
+  // The text, checked: the editor and the compiler come in; or the status
+  // says what is wrong, and the learner may pick the file.
+  async function from(text) {
+    const entries = text && await checked(text, sha256);
+    progress.hidden = true;
+    if (entries) return start(entries);
+    loading = null;
+    picker.closest("p").hidden = false;
+    say(text === null ? "editMissing" : "editDamaged", { file });
+    return null;
+  }
+  const load = () => {
+    if (editing) return Promise.resolve(editing);
+    if (!loading) {
+      say("editLoading", { file });
+      progress.hidden = false;
+      progress.removeAttribute("value");
+      loading = loadBeside(file).then(from);
+    }
+    return loading;
+  };
+  button.addEventListener("click", () => load().then((opened) => opened?.open()));
+  picker.addEventListener("change", () => {
+    const [picked] = picker.files;
+    if (!picked) return;
+    say("editLoading", { file });
+    loading = readPicked(picked).then(from);
+    loading.then((opened) => opened?.open());
+  });
+  return load;
+}
