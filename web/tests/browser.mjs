@@ -94,7 +94,8 @@ export function serve(folder) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+    const type = name.endsWith(".css") ? "text/css; charset=utf-8" : "text/html; charset=utf-8";
+    response.writeHead(200, { "Content-Type": type });
     response.end(readFileSync(path));
   });
   return new Promise((resolve) => {

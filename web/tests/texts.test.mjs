@@ -9,12 +9,14 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { TEXTS } from "../page/texts.js";
 import { STEPPING_TEXTS } from "../page/stepping-texts.js";
+import { EDITING_TEXTS } from "../page/editing-texts.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const fields = (string) => [...string.matchAll(/\{(\w+)\}/g)].map((match) => match[1]).sort();
 
-// The page's first catalogue and the one that stepping brings, each alone.
-const CATALOGUES = [["texts.js", TEXTS], ["stepping-texts.js", STEPPING_TEXTS]];
+// The page's first catalogue, the one that stepping brings and the one
+// that editing brings, each alone.
+const CATALOGUES = [["texts.js", TEXTS], ["stepping-texts.js", STEPPING_TEXTS], ["editing-texts.js", EDITING_TEXTS]];
 
 test("every English text has its Indonesian, with the same values to fill in", () => {
   for (const [file, catalogue] of CATALOGUES) {
@@ -22,10 +24,12 @@ test("every English text has its Indonesian, with the same values to fill in", (
     assert.deepEqual(Object.keys(catalogue.id).sort(), Object.keys(catalogue.en).sort(),
                      `${file}: the Indonesian catalogue does not have the English one's texts`);
   }
-  const both = Object.keys(TEXTS.en).filter((name) => name in STEPPING_TEXTS.en);
-  assert.deepEqual(both, [], "a text in both catalogues, which the one that comes later would replace");
-  for (const [name, english] of Object.entries({ ...TEXTS.en, ...STEPPING_TEXTS.en })) {
-    const indonesian = { ...TEXTS.id, ...STEPPING_TEXTS.id }[name];
+  const names = CATALOGUES.flatMap(([, catalogue]) => Object.keys(catalogue.en));
+  const both = names.filter((name, n) => names.indexOf(name) !== n);
+  assert.deepEqual(both, [], "a text in two catalogues, which the one that comes later would replace");
+  const all = (language) => Object.assign({}, ...CATALOGUES.map(([, catalogue]) => catalogue[language]));
+  for (const [name, english] of Object.entries(all("en"))) {
+    const indonesian = all("id")[name];
     assert.ok(indonesian.trim(), `${name}: no Indonesian`);
     assert.deepEqual(fields(indonesian), fields(english), `${name}: not the same {values}`);
     // keys are named as they are labelled, whatever the language
