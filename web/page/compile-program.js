@@ -74,7 +74,11 @@ export function parseDiagnostics(log) {
 }
 
 const isExit = (error) => error instanceof Error && typeof error.code === "number" && "files" in error;
-const text = (file) => (typeof file === "string" ? file : new TextDecoder().decode(file));
+function joined(chunks) {
+  const all = new Uint8Array(chunks.reduce((size, chunk) => size + chunk.length, 0));
+  chunks.reduce((at, chunk) => (all.set(chunk, at), at + chunk.length), 0);
+  return new TextDecoder().decode(all);
+}
 const bytes = (file) => (typeof file === "string" ? new TextEncoder().encode(file) : file);
 
 // options: header (the precompiled header's bytes, or null), stdout (where
@@ -93,10 +97,10 @@ export async function compileProgram(runClang, source, options = {}) {
     const all = log.join("");
     return { diagnostics: parseDiagnostics(all), log: all, ms };
   };
-  async function timed(name, args, files) {
+  async function timed(name, args, files, options = run) {
     const start = clock();
     try {
-      return await runClang(["clang++", ...args], files, run);
+      return await runClang(["clang++", ...args], files, options);
     } finally {
       ms[name] = Math.round(clock() - start);
     }
@@ -107,9 +111,14 @@ export async function compileProgram(runClang, source, options = {}) {
   const pch = header ? ["-include-pch", "pch.h.pch"] : [];
   // The header stays beside it: the compiler checks that it has not changed.
   if (header) Object.assign(files, { "pch.h": HEADER, "pch.h.pch": header });
+  // The assembly comes on standard output: written to a file of the
+  // compiler's own in its many small writes, it took ten times as long.
+  const chunks = [];
+  const toAssembly = { ...run, stdout: (chunk) => chunk && chunks.push(chunk.slice()) };
   let assembly;
   try {
-    assembly = text((await timed("compile", [...COMPILE, ...pch, "-S", "main.cpp", "-o", "main.s"], files))["main.s"]);
+    await timed("compile", [...COMPILE, ...pch, "-S", "main.cpp", "-o", "-"], files, toAssembly);
+    assembly = joined(chunks);
   } catch (error) {
     if (isExit(error)) return failed();
     throw error;
