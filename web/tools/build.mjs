@@ -8,6 +8,7 @@
 //
 //     node build.mjs --version V --out PAGE.html [--wasm deret.wasm --notices NOTICES.txt
 //                    --source main.cpp --steps steps.json] [--entry page.js] [--components F]
+//                    [--compiler compiler.json]
 //
 // --source is the file the module was compiled from, which the page shows
 // and offers to save; --steps the table, read from the module's DWARF by
@@ -15,8 +16,10 @@
 // --entry floor.js (in web/page, as every entry) with no --wasm builds the
 // floor page that the tests measure the real one against.  --components
 // writes, for the release's SBOM, each npm package bundled in: its name,
-// its version as the lock file pins it, and its licence.  The output
-// depends on the inputs alone.
+// its version as the lock file pins it, and its licence.  --compiler is
+// what pack-compiler.mjs wrote of the side file for editing in the page:
+// its name and SHA-256 go into the later part, for the page to load and
+// check it.  The output depends on the inputs alone.
 import { readFileSync, writeFileSync, readdirSync, rmSync } from "node:fs";
 import { spawnSync } from "node:child_process";
 import { dirname, join } from "node:path";
@@ -43,13 +46,14 @@ const { values: opts } = parseArgs({
     steps: { type: "string" },
     entry: { type: "string", default: "page.js" },
     components: { type: "string" },
+    compiler: { type: "string" },
   },
 });
 if (!opts.version || !opts.out || Boolean(opts.wasm) !== Boolean(opts.notices) ||
     Boolean(opts.wasm) !== Boolean(opts.source) || Boolean(opts.wasm) !== Boolean(opts.steps)) {
   console.error("usage: node build.mjs --version V --out PAGE.html " +
                 "[--wasm deret.wasm --notices NOTICES.txt --source main.cpp --steps steps.json] [--entry page.js] " +
-                "[--components F]");
+                "[--components F] [--compiler compiler.json]");
   process.exit(2);
 }
 
@@ -209,9 +213,16 @@ function stepsTable() {
   return JSON.stringify(table).replace(/</g, "\\u003c");
 }
 const steps = opts.steps ? stepsTable() : "";
+// The side file's name and hash, as JSON in a script element of their own.
+function compilerElement() {
+  if (!opts.compiler) return "";
+  const { file, sha256 } = JSON.parse(readFileSync(opts.compiler, "utf8"));
+  if (!/^[\w.-]+$/.test(file) || !/^[A-Za-z0-9+/]{43}=$/.test(sha256)) throw new Error(`${opts.compiler}: no file and SHA-256`);
+  return `<script type="application/json" id="compiler">${JSON.stringify({ file, sha256 })}</script>\n`;
+}
 const later = filled("later.html", {
   SOURCE: sourceSection(), NOTICES: escape(noticesText()), STEPS: steps,
-  STEPPINGSTYLE: steppingStyle, STEPPINGSCRIPT: steppingScript.trimEnd(),
+  STEPPINGSTYLE: steppingStyle, STEPPINGSCRIPT: steppingScript.trimEnd(), COMPILER: compilerElement(),
 });
 const page = filled("page.html", {
   VERSION: escape(opts.version),

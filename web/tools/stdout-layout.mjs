@@ -24,7 +24,9 @@ const FILE_WORDS = 64; // a FILE is smaller than this many 32-bit words
 export class LayoutError extends Error {}
 
 // The layout that CHECK.wasm's C library has, or a LayoutError saying why none.
+// path: the module's file, or its bytes (named "the check program" then).
 export async function findLayout(path) {
+  const name = typeof path === "string" ? path : "the check program";
   const moments = []; // { written, pending, held: a function of a layout }
   const sink = openSync("/dev/null", "w"); // what the check program flushes
   try {
@@ -41,17 +43,17 @@ export async function findLayout(path) {
       }
       moments.push({ text, pending, seen });
     };
-    const module = await WebAssembly.compile(readFileSync(path));
+    const module = await WebAssembly.compile(typeof path === "string" ? readFileSync(path) : path);
     if (!WebAssembly.Module.exports(module).some(({ name, kind }) => name === "stdout" && kind === "global")) {
-      throw new LayoutError(`${path} does not export stdout: link it with --export=stdout`);
+      throw new LayoutError(`${name} does not export stdout: link it with --export=stdout`);
     }
     instance = await WebAssembly.instantiate(module, { ...wasi.getImportObject(), deret: { held } });
     const status = wasi.start(instance);
-    if (status !== 0) throw new LayoutError(`${path} exited with status ${status}`);
+    if (status !== 0) throw new LayoutError(`${name} exited with status ${status}`);
   } finally {
     closeSync(sink);
   }
-  if (moments.length !== 4) throw new LayoutError(`${path} told ${moments.length} moments, not 4`);
+  if (moments.length !== 4) throw new LayoutError(`${name} told ${moments.length} moments, not 4`);
   for (const { text, pending } of moments) {
     const length = new TextEncoder().encode(text).length;
     if (pending !== length) {

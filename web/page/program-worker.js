@@ -1,0 +1,1 @@
+// The changed program's Worker (written apart; this stands in for it).
