@@ -1,15 +1,20 @@
 // The page's address as a link to a moment of a run: its fragment
 // "#pause=K" asks for a run that steps to pause K, and "&break=N1,N2" for
-// breakpoints on those lines, as in "#pause=54&break=30,40".  A fragment
-// of other names (an element's id) is none of this page's business.
+// breakpoints on those lines, as in "#pause=54&break=30,40".  A changed
+// program comes first, as "#code=TEXT&pause=54" (TEXT as code-link.js
+// makes it).  A fragment of other names (an element's id) is none of this
+// page's business.
 
 // What a fragment asks for: pause, a number or null; breaks, the lines
 // asked for, as numbers, not yet held to the lines that have a pause; and
 // what was not a positive whole number, as it was written, to be told and
-// ignored.
+// ignored; and code, the text of a changed program exactly as the address
+// has it (not percent-decoded, not yet read by code-link.js), or null.
 export function readAddress(hash) {
-  const asked = { pause: null, breaks: [], ignored: [] };
+  const asked = { pause: null, breaks: [], ignored: [], code: null };
   const fields = new URLSearchParams(hash.replace(/^#/, ""));
+  const code = hash.replace(/^#/, "").split("&").find((field) => field.startsWith("code="));
+  if (code !== undefined) asked.code = code.slice("code=".length);
   if (fields.has("pause")) {
     const pause = whole(fields.get("pause"));
     if (pause === null) asked.ignored.push(`pause=${fields.get("pause")}`);
@@ -31,12 +36,13 @@ function whole(text) {
   return number >= 1 && Number.isSafeInteger(number) ? number : null;
 }
 
-// The fragment for pause (null: none) and the breakpoints (any iterable of
-// lines), in order; ""
-// where there is neither.
-export function fragment(pause, breaks) {
+// The fragment for a changed program's code (null: the page's own
+// program), pause (null: none) and the breakpoints (any iterable of lines),
+// in order; "" where there is none of them.
+export function fragment(pause, breaks, code = null) {
   const fields = [];
   const lines = [...breaks].sort((a, b) => a - b);
+  if (code !== null) fields.push(`code=${code}`);
   if (pause !== null) fields.push(`pause=${pause}`);
   if (lines.length) fields.push(`break=${lines.join(",")}`);
   return fields.length ? `#${fields.join("&")}` : "";

@@ -23,7 +23,23 @@ test("what a fragment asks for: a pause, breakpoints, and what is ignored", () =
     ["#pause=9007199254740991", 9007199254740991, [], []], // the largest a number holds exactly
     ["#pause=3&break=x,0,30", 3, [30], ["break=x", "break=0"]],
   ]) {
-    assert.deepEqual(readAddress(hash), { pause, breaks, ignored }, hash);
+    assert.deepEqual(readAddress(hash), { pause, breaks, ignored, code: null }, hash);
+  }
+});
+
+test("a changed program's code, kept as the address has it, beside a pause and breakpoints", () => {
+  for (const [hash, code, pause, breaks, ignored] of [
+    ["#code=y8wrUchNzMzT0FSoruUCAA", "y8wrUchNzMzT0FSoruUCAA", null, [], []],
+    ["#code=09dXON-g8KizQ8FYz9BE4cP8GQ1cAA&pause=3&break=2", "09dXON-g8KizQ8FYz9BE4cP8GQ1cAA", 3, [2], []],
+    ["#pause=3&code=AwA", "AwA", 3, [], []], // written by hand in another order
+    ["#code=", "", null, [], []], // there, and empty: code-link.js tells what is wrong with it
+    ["#code=a+b%2Fc=", "a+b%2Fc=", null, [], []], // neither a space nor a slash: as written
+    ["#code=AwA&code=Bw", "AwA", null, [], []], // the first
+    ["#code=AwA&pause=x", "AwA", null, [], ["pause=x"]],
+    ["#codex=AwA", null, null, [], []],
+    ["#source&code=AwA", "AwA", null, [], []],
+  ]) {
+    assert.deepEqual(readAddress(hash), { pause, breaks, ignored, code }, hash);
   }
 });
 
@@ -32,6 +48,11 @@ test("the fragment of a pause and breakpoints, lines in order", () => {
   assert.equal(fragment(1, []), "#pause=1");
   assert.equal(fragment(null, [30]), "#break=30");
   assert.equal(fragment(null, new Set()), "");
+  assert.equal(fragment(null, [], null), "");
+  // a changed program's code first
+  assert.equal(fragment(54, [40, 30], "AwA"), "#code=AwA&pause=54&break=30,40");
+  assert.equal(fragment(null, [], "y8wrUchNzMzT0FSoruUCAA"), "#code=y8wrUchNzMzT0FSoruUCAA");
+  assert.equal(fragment(null, [7], "AwA"), "#code=AwA&break=7");
 });
 
 test("CSV: quoted where a field holds a quote, a comma or a line end; CRLF after each record", () => {
