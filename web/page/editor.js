@@ -86,7 +86,7 @@ export function openEditor(parent, { text = "", label, onChange = () => {} }) {
         theme,
         EditorView.styleModule.of(schemes),
         EditorView.editorAttributes.of({ class: "deret-editor" }),
-        // tabindex: what axe-core needs to see that the scrolled part is
+        // tabindex: what axe-core needs to see that the scrolled region is
         // reached by the keyboard (the content is, being editable)
         EditorView.contentAttributes.of({ "aria-label": label, tabindex: "0" }),
         EditorView.updateListener.of((update) => {
