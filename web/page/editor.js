@@ -2,7 +2,7 @@
 // numbers, C++'s colours, undo, matching brackets and the compiler's
 // diagnostics on their lines.  Tab is left to the browser, so the keyboard
 // moves on past the editor; Ctrl+] and Ctrl+[ indent and outdent.
-import { Annotation, EditorState, Transaction } from "@codemirror/state";
+import { Annotation, EditorState } from "@codemirror/state";
 import { EditorView, keymap, lineNumbers } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, isolateHistory } from "@codemirror/commands";
 import { bracketMatching, HighlightStyle, indentOnInput, syntaxHighlighting } from "@codemirror/language";
@@ -86,7 +86,7 @@ export function openEditor(parent, { text = "", label, onChange = () => {} }) {
         theme,
         EditorView.styleModule.of(schemes),
         EditorView.editorAttributes.of({ class: "deret-editor" }),
-        // tabindex: what axe-core needs to see that the scrolled part is
+        // tabindex: what axe-core needs to see that the scrolled region is
         // reached by the keyboard (the content is, being editable)
         EditorView.contentAttributes.of({ "aria-label": label, tabindex: "0" }),
         EditorView.updateListener.of((update) => {
@@ -105,7 +105,7 @@ export function openEditor(parent, { text = "", label, onChange = () => {} }) {
     replace(next) {
       view.dispatch({
         changes: { from: 0, to: view.state.doc.length, insert: next },
-        annotations: [replacing.of(true), isolateHistory.of("full"), Transaction.addToHistory.of(true)],
+        annotations: [replacing.of(true), isolateHistory.of("full")],
       });
     },
     // diagnostics: [{line, column, severity, text}], lines counted from 1

@@ -163,6 +163,10 @@ describe(`the editor in ${BROWSER}`, { timeout: 240_000 }, () => {
     });
     assert.deepEqual(ring, ["solid", "3px"]);
     await shot(page, "focused");
+    // the keys that indent in its place: Ctrl+] and Ctrl+[
+    await chord(page, "BracketRight");
+    assert.equal((await text(page)).split("\n")[0], "  #include <iostream>");
+    await chord(page, "BracketLeft");
     await page.keyboard.press("Tab");
     assert.equal(await focused(), "after");
     assert.equal(await text(page), await sample(page), "Tab wrote into the text");
