@@ -294,7 +294,13 @@ function globalName(bytes, names, index) {
   return null;
 }
 
-// What kind of trap an error is, as design and the engines tell it.
+// What kind of trap an error is, by what the engines say of it (Chromium
+// and Firefox word their messages differently): the engine's own stack
+// exhausted, or an access out of bounds with the module's stack pointer
+// at its bottom, is a stack that ran out; wasi-libc's abort() is an
+// `unreachable` in the function abort, and a memory that new or malloc()
+// could not grow ends there too, with memory at its bound (or the C++
+// library's word for it on standard error).
 const STACK_BOTTOM = 4096; // a stack pointer this low, at a trap out of bounds: the stack ran out
 function trapKind(error, stackPointer, maximum) {
   const message = String(error?.message ?? error);

@@ -70,6 +70,20 @@ int main() {
     return down(0);
 }
 `,
+  array: `void fill() {
+    char big[2 << 20];
+    big[0] = 1;
+}
+int main() {
+    volatile int here = 1;
+    fill();
+}
+`,
+  far: `int main() {
+    unsigned far = 0x7ffffff0;
+    *reinterpret_cast<int *>(far) = 1;
+}
+`,
   divide: `#include <cstdio>
 int main() {
     volatile int zero = 0;
@@ -99,6 +113,14 @@ int main() {
   memory: `void grab() {
     char *block = new char[1 << 20];
     block[0] = 1;
+}
+int main() {
+    for (int round = 0;; round++) grab();
+}
+`,
+  malloc: `#include <cstdlib>
+void grab() {
+    if (!std::malloc(1 << 20)) std::abort();
 }
 int main() {
     for (int round = 0;; round++) grab();
@@ -235,21 +257,25 @@ describe(`a changed program's run in ${BROWSER}`, () => {
   });
 
   // Each trap: what it is told as, the status a shell would report, the
-  // line main was at
-  for (const [name, kind, status, line] of [
-    ["stack", "trapStack", 139, 6],
-    ["divide", "trapDivide", 136, 5],
-    ["at", "trapAbort", 134, 8],
-    ["abort", "trapAbort", 134, 6],
-    ["memory", "trapMemory", 134, 6],
-    ["huge", "trapMemory", 134, 6],
-    ["trap", "trapOther", 132, 3],
+  // line main was at, and what the program wrote before
+  const BAD_ALLOC = "libc++abi: bad_alloc was thrown in -fno-exceptions mode\n";
+  for (const [name, kind, status, line, text] of [
+    ["stack", "trapStack", 139, 6, ""], // the engine's own stack ran out first
+    ["array", "trapStack", 139, 7, ""], // the module's stack
+    ["far", "trapOther", 132, 3, ""],
+    ["divide", "trapDivide", 136, 5, "dividing\n"],
+    ["at", "trapAbort", 134, 8, 'out_of_range was thrown in -fno-exceptions mode with message "vector"'],
+    ["abort", "trapAbort", 134, 6, "aborting\n"],
+    ["memory", "trapMemory", 134, 6, BAD_ALLOC],
+    ["malloc", "trapMemory", 134, 6, ""], // abort() once malloc() found no memory
+    ["huge", "trapMemory", 134, 6, BAD_ALLOC], // one block more than memory's bound
+    ["trap", "trapOther", 132, 3, ""],
   ]) {
     test(`a trap: ${name}`, { timeout: 60_000 }, async () => {
       await start(name);
-      const { result, events } = await ended();
-      assert.deepEqual([result.status, result.told?.[0], result.told?.[1].line, result.told?.[1].status],
-                       [status, kind, line, status], JSON.stringify(result));
+      const { result, events, text: written } = await ended();
+      assert.deepEqual([result.status, result.told?.[0], result.told?.[1].line, result.told?.[1].status, written],
+                       [status, kind, line, status, text], JSON.stringify(result));
       const end = events.at(-1).at;
       figures[`${name}Ms`] = { run: end, ...(events[0]?.wrote ? { afterOutput: end - events[0].at } : {}) };
       figures[`${name}Message`] = result.told[1].message;
@@ -280,6 +306,20 @@ describe(`a changed program's run in ${BROWSER}`, () => {
     assert.deepEqual(pauses.map(shownPause), PAUSES);
     assert.deepEqual(pauses.map(({ k }) => k), [0, 1, 2, 3, 4, 2]);
     assert.deepEqual([text, result.status], ["1 2 3 6\n", 0]);
+  });
+
+  test("Ctrl+C at a read and at a pause ends the run", { timeout: 60_000 }, async () => {
+    await start("echo");
+    await waits(1);
+    assert.ok(await here.page.evaluate(() => harness.stop(130)) < 1000);
+    await type("late\n"); // nothing waits for it now
+    await pause(100);
+    assert.deepEqual((await current()).result, { status: 130, told: null, stdoutBytes: null });
+    await start("steps", { session: { hold: [1] } });
+    await until((now) => now.pauses.length === 1, "the first pause");
+    assert.ok(await here.page.evaluate(() => harness.stop(130)) < 1000);
+    const { result, pauses, text } = await current();
+    assert.deepEqual([result.status, pauses.length, text], [130, 1, ""]);
   });
 
   test("a browser without JSPI is told at once", { timeout: 60_000 }, async () => {
