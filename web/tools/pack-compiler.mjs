@@ -106,7 +106,9 @@ async function sysroot() {
   const { findLayout } = await import("./stdout-layout.mjs");
   const { stringsMisread } = await import("./string-layout.mjs");
   const said = [];
-  const options = { stdout: null, stderr: (bytes) => bytes && said.push(Buffer.from(bytes)), decodeASCII: false };
+  const written = [];
+  const options = { stdout: (bytes) => bytes && written.push(Buffer.from(bytes)),
+                    stderr: (bytes) => bytes && said.push(Buffer.from(bytes)), decodeASCII: false };
   const run = async (args, files) => {
     try {
       return await runClang(["clang++", ...args], files, options);
@@ -115,7 +117,9 @@ async function sysroot() {
     }
   };
   await runClang(null, {}, { fetchProgress: () => {} });
-  const header = (await run([...COMPILE, "-x", "c++-header", "pch.h", "-o", "pch.h.pch"], { "pch.h": HEADER }))["pch.h.pch"];
+  // On standard output: the compiler's own files take many small writes slowly.
+  await run([...COMPILE, "-x", "c++-header", "pch.h", "-o", "-"], { "pch.h": HEADER });
+  const header = Buffer.concat(written);
   const built = async (name) => {
     const files = { "main.cpp": readFileSync(join(web, "tools", name)), "pch.h": HEADER, "pch.h.pch": header };
     const { "main.o": object } = await run([...COMPILE, "-include-pch", "pch.h.pch", "-c", "main.cpp", "-o", "main.o"], files);
