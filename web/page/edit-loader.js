@@ -5,6 +5,7 @@
 // The page was built with the file's name and SHA-256 (#compiler); a page
 // built without it has no button.
 import { checked, loadBeside, readPicked } from "./side-file.js";
+import { unpack } from "./unpack.js";
 
 // parts: the page's, as stepping has them, with controls, what stepping's
 // install gives.  Gives load(): a promise of what editing.js installs
@@ -23,10 +24,9 @@ export function installEditing(parts) {
   let loading = null;
   let editing = null;
 
-  function start(entries) {
+  async function start(entries) {
     const script = document.createElement("script");
-    // carried in base64 alone, not compressed: the page needs no more to read it
-    script.textContent = new TextDecoder().decode(Uint8Array.from(atob(entries.get("editing.js")), (c) => c.charCodeAt(0)));
+    script.textContent = new TextDecoder().decode(await unpack(entries.get("editing.js")));
     document.head.append(script);
     script.remove();
     editing = window.deretEditing.install({ ...parts, entries, file });

@@ -193,6 +193,8 @@ export function install(parts) {
     const listing = element("div");
     listing.innerHTML = sourceListing(text);
     use(program, table ?? { steps: [], variables: [] }, listing.firstElementChild, await encodeCode(text));
+    // The terminal in sight, where the changed program's output goes.
+    document.getElementById("terminal").scrollIntoView({ block: "nearest" });
     if (asked?.pause) controls.open({ ...asked, code: null });
     else {
       if (asked) controls.open({ ...asked, code: null, pause: null });

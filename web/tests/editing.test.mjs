@@ -58,8 +58,15 @@ async function editing(page) {
     .catch(async () => assert.fail(`no editor: ${await said(page)}`));
 }
 
-const editorText = (page) => page.evaluate(() =>
-  [...document.querySelectorAll("#editor .cm-line")].map((line) => line.textContent).join("\n"));
+// What the editor holds, as Save main.cpp saves it (the editor draws only
+// the lines in sight).
+function saved() {
+  const href = document.getElementById("save").href;
+  const data = href.slice(href.indexOf(",") + 1);
+  return href.slice(0, href.indexOf(",")).endsWith(";base64")
+    ? new TextDecoder().decode(Uint8Array.from(atob(data), (c) => c.charCodeAt(0))) : decodeURIComponent(data);
+}
+const editorText = (page) => page.evaluate(saved);
 
 // The editor's whole text replaced, as a learner does it: all selected,
 // then the new text pasted.
@@ -72,9 +79,8 @@ async function typeIn(page, text) {
     document.querySelector("#editor .cm-content")
       .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
   }, text);
-  await page.waitForFunction((text) =>
-    [...document.querySelectorAll("#editor .cm-line")].map((line) => line.textContent).join("\n") === text,
-  { timeout: WAIT }, text).catch(() => assert.fail("the editor never held the text pasted"));
+  await page.waitForFunction(`(${saved})() === ${JSON.stringify(text)}`, { timeout: WAIT })
+    .catch(() => assert.fail("the editor never held the text pasted"));
 }
 
 // Compile and run, until the changed program runs (or the compile fails).
@@ -93,7 +99,7 @@ describe(`editing the program in ${BROWSER}`, () => {
   test("Edit the program brings the editor, holding the page's own source", async () => {
     const { page, seen } = await opened();
     await editing(page);
-    assert.equal(await editorText(page), source.replace(/\n$/, ""));
+    assert.equal(await editorText(page), source);
     assert.deepEqual(await audit(page), [], "axe, with the editor open");
     await shot(page, `editing-${BROWSER}`);
     assert.deepEqual(seen.errors, []);
