@@ -105,14 +105,15 @@ export function install(parts) {
   const holder = element("div", { id: "editor" });
   area.replaceChildren(holder, element("p", { className: "tools" }, compileButton, " ", restoreButton),
                        element("div", { className: "diagnostics", hidden: true }, heading, diagnostics));
-  const editor = openEditor(holder, {
-    text: kept() ?? original,
-    label: translate("editorLabel"),
-    onChange: (text) => {
-      keep(text === original ? null : text);
-      save.href = `data:text/plain;charset=utf-8,${encodeURIComponent(text)}`;
-    },
-  });
+  // Save main.cpp saves what the editor holds, which the browser keeps (but
+  // a link's program, which the address holds: the learner's own change
+  // stays kept until the learner edits that one).
+  const held = (text, kept = true) => {
+    if (kept) keep(text === original ? null : text);
+    save.href = text === original ? ownSave : `data:text/plain;charset=utf-8,${encodeURIComponent(text)}`;
+  };
+  const editor = openEditor(holder, { text: kept() ?? original, label: translate("editorLabel"), onChange: held });
+  held(editor.text());
   onLanguage(() => holder.querySelector("[contenteditable]")?.setAttribute("aria-label", translate("editorLabel")));
 
   // What the compiler said, listed under the editor and marked in it.
@@ -195,19 +196,20 @@ export function install(parts) {
     use(program, table ?? { steps: [], variables: [] }, listing.firstElementChild, await encodeCode(text));
     // The terminal in sight, where the changed program's output goes.
     document.getElementById("terminal").scrollIntoView({ block: "nearest" });
-    if (asked?.pause) controls.open({ ...asked, code: null });
+    // A link's program: its status says so, with the pause it asks for.
+    const from = asked ? { name: "fromLink", values: {} } : null;
+    if (asked?.pause) controls.open({ ...asked, code: null, from });
     else {
       if (asked) controls.open({ ...asked, code: null, pause: null });
       parts.run();
-      say("changedRuns");
+      say("changedRuns", {}, from);
     }
   }
 
   compileButton.addEventListener("click", () => compileAndRun());
   restoreButton.addEventListener("click", () => {
     editor.replace(original);
-    keep(null);
-    save.href = ownSave;
+    held(original);
     tell([]);
     compiling = null;
     if (root.dataset.program === "changed" || root.dataset.state === "compile-failed" ||
@@ -235,8 +237,8 @@ export function install(parts) {
       }
       this.open();
       if (editor.text() !== decoded.source) editor.replace(decoded.source);
+      held(decoded.source, false);
       await compileAndRun(address);
-      say(null, {}, { name: "fromLink", values: {} });
     },
   };
 }

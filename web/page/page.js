@@ -79,7 +79,7 @@ buttons.again.addEventListener("click", () => run(program));
 // a run that steps to the pause, with those breakpoints.
 window.addEventListener("hashchange", () => {
   const changed = readAddress(location.hash);
-  const asks = changed.pause !== null || changed.breaks.length || changed.ignored.length;
+  const asks = changed.pause !== null || changed.breaks.length || changed.ignored.length || changed.code;
   if (asks && program) later().then(() => stepping.open(changed));
 });
 buttons.enter.addEventListener("click", () => {

@@ -148,13 +148,14 @@ function linkTo(table, translate) {
     relabel: () => relabel(),
     // Breakpoints on the lines that have a pause: those that an address
     // asks for replace those set, and those on other lines are ignored, and
-    // told with the rest of what it asked for that is none.
-    take({ breaks, ignored }) {
+    // told with the rest of what it asked for that is none; or with from, a
+    // note of where the program came from.
+    take({ breaks, ignored, from = null }) {
       const unknown = breaks.filter((line) => !lines.has(line)).map((line) => `break=${line}`);
       if (breaks.length) breakpoints.clear();
       for (const line of breaks) if (lines.has(line)) breakpoints.add(line);
       const told = [...ignored, ...unknown];
-      note = told.length ? { name: "linkIgnored", values: { parts: told.join(", ") } } : null;
+      note = told.length ? { name: "linkIgnored", values: { parts: told.join(", ") } } : from;
     },
     noted: () => note !== null,
     takeNote() {

@@ -17,6 +17,7 @@ import {
   BROWSER, PAGE, WAIT, audit, close, launch, open, press, said, screen, serve, shot, state, trimmed, until, untilLater,
 } from "./browser.mjs";
 import { go, untilPause } from "./steps.mjs";
+import { paste } from "./browser.mjs";
 
 const COMPILER = process.env.DERET_COMPILER;
 const CHANGES = process.env.DERET_CHANGES;
@@ -39,9 +40,25 @@ after(async () => {
 
 const pageUrl = (hash = "", folder = here.folder) => `file://${join(folder, "deret.html")}${hash}`;
 
+// What a changed program writes to its standard output, byte for byte, as
+// its Worker hands it to the page: kept in window.programOutput.
+function keepOutput() {
+  const Original = window.Worker;
+  window.programOutput = [];
+  window.Worker = class extends Original {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener("message", ({ data }) => {
+        if (data?.out === 1) window.programOutput.push(...data.bytes);
+      });
+    }
+  };
+}
+
 // A page opened from disk, its program waiting and its later part in.
 async function opened(hash = "", folder = here.folder) {
   const { page, seen } = await open(here.browser);
+  await page.evaluateOnNewDocument(keepOutput);
   await page.goto(pageUrl(hash, folder));
   if (!hash) {
     await until(page, "reading");
@@ -138,6 +155,140 @@ describe(`editing the program in ${BROWSER}`, () => {
     assert.deepEqual(listed.map(({ line, column, severity }) => [line, column, severity]), [["2", "10", "error"]]);
     assert.match(listed[0].text, /use of undeclared identifier 'x'/);
     assert.equal(await said(page), "main.cpp did not compile: 1 error. The compiler's messages are below the editor.");
+    await page.close();
+  });
+
+  // A first course's changes (learner-changes/): what each writes, with
+  // its input typed a line at a time, is what g++'s build wrote.
+  test("each change a first course asks for runs as g++ built it", async () => {
+    assert.ok(CHANGES, "DERET_CHANGES must name the folder of changes");
+    const { page, seen } = await opened();
+    await editing(page);
+    const names = readdirSync(CHANGES).filter((name) => name.endsWith(".out")).map((name) => name.slice(0, -4)).sort();
+    assert.ok(names.length >= 8, names.join(" "));
+    for (const name of names) {
+      const input = existsSync(join(CHANGES, `${name}.in`))
+        ? readFileSync(join(CHANGES, `${name}.in`), "utf8").replace(/\n$/, "").split("\n") : [];
+      await typeIn(page, readFileSync(join(CHANGES, `${name}.cpp`), "utf8"));
+      await page.evaluate(() => { window.programOutput = []; });
+      await compileAndRun(page, ["reading", "exited"]);
+      for (let typed = 0; (await state(page)).state !== "exited"; typed += 1) {
+        await until(page, "reading");
+        await page.focus("#terminal textarea");
+        await paste(page, `${input[typed] ?? ""}\r`);
+        await page.waitForFunction(() => document.documentElement.dataset.state !== "reading",
+                                   { timeout: WAIT, polling: 20 });
+        await page.waitForFunction(() => ["reading", "exited"].includes(document.documentElement.dataset.state),
+                                   { timeout: WAIT, polling: 20 });
+      }
+      const fields = await state(page);
+      assert.equal(fields.exitStatus, "0", name);
+      assert.equal(fields.program, "changed", name);
+      const written = Buffer.from(await page.evaluate(() => window.programOutput));
+      assert.equal(written.toString("latin1"), readFileSync(join(CHANGES, `${name}.out`), "latin1"), name);
+      assert.equal(fields.stdoutBytes, String(written.length), name);
+    }
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("the text is kept across a reload; Restore brings the original back, and Undo the change", async () => {
+    const { page } = await opened();
+    await editing(page);
+    await typeIn(page, fewer);
+    await page.reload();
+    await until(page, "reading");
+    await untilLater(page);
+    await editing(page);
+    assert.equal(await editorText(page), fewer, "the changed text is not kept");
+    await page.click("#restore");
+    await page.waitForFunction(`(${saved})() === ${JSON.stringify(source)}`, { timeout: WAIT })
+      .catch(() => assert.fail("Restore did not bring the original back"));
+    await page.click("#editor .cm-content");
+    await press(page, "KeyZ");
+    await page.waitForFunction(`(${saved})() === ${JSON.stringify(fewer)}`, { timeout: WAIT })
+      .catch(() => assert.fail("Undo after Restore did not bring the change back"));
+    await page.click("#restore");
+    await page.reload();
+    await until(page, "reading");
+    await untilLater(page);
+    await editing(page);
+    assert.equal(await editorText(page), source, "after Restore, a reload still has the change");
+    await page.close();
+  });
+
+  test("the address holds the changed program: another page runs it, to the pause it names", async () => {
+    const { page } = await opened();
+    await editing(page);
+    await typeIn(page, fewer);
+    await compileAndRun(page);
+    await page.waitForFunction(() => location.hash.startsWith("#code="), { timeout: WAIT })
+      .catch(() => assert.fail("the address does not hold the changed program"));
+    const hash = await page.evaluate(() => location.hash);
+    await page.close();
+    // the same program, in a page that has never been edited
+    const other = await opened(`${hash}&pause=9`);
+    await untilPause(other.page, 9);
+    const fields = await state(other.page);
+    assert.equal(fields.program, "changed");
+    assert.equal(fields.line, "30");
+    assert.equal(await editorText(other.page), fewer);
+    assert.match(await said(other.page), /The program came from the link\.$/);
+    await other.page.close();
+  });
+
+  test("a code that cannot be read: told, and the page runs its own program", async () => {
+    for (const [code, reason] of [["%%%", "it is not in base64url"], ["AAAA", "it is not compressed as a link's program is"]]) {
+      const { page } = await opened(`#code=${code}`);
+      await until(page, "reading");
+      const fields = await state(page);
+      assert.equal(fields.program, undefined, code);
+      assert.equal(await said(page), `The program in the address could not be read (${reason}), so the page runs its own program.`);
+      await page.close();
+    }
+  });
+
+  test("an endless loop: the page answers, and Ctrl+C ends it", async () => {
+    const { page } = await opened();
+    await editing(page);
+    await typeIn(page, "int spin(int n) {\n  for (;;) { n = n * 3 + 1; }\n  return n;\n}\nint main() {\n  int start = 1;\n  return spin(start);\n}\n");
+    await compileAndRun(page, ["running"]);
+    const started = Date.now();
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    assert.ok(Date.now() - started < 1_000, "the page did not answer while the program looped");
+    await page.focus("#terminal textarea");
+    const pressed = Date.now();
+    await press(page, "KeyC");
+    await until(page, "exited", 5_000);
+    assert.ok(Date.now() - pressed < 1_500, `Ctrl+C took ${Date.now() - pressed} ms`);
+    assert.equal((await state(page)).exitStatus, "130");
+    await page.close();
+  });
+
+  test("a division by zero is told, with the line main was at", async () => {
+    const { page } = await opened();
+    await editing(page);
+    await typeIn(page, "#include <iostream>\nint main() {\n  int zero = 0;\n  std::cout << 7 / zero << std::endl;\n  return 0;\n}\n");
+    await compileAndRun(page, ["exited"]);
+    assert.equal((await state(page)).exitStatus, "136");
+    assert.equal(await said(page), "The program stopped at a division by zero. Exit status 136. main was at line 4.");
+    await page.close();
+  });
+
+  test("Step goes through a changed program's main, its table its own", async () => {
+    const { page } = await opened();
+    await editing(page);
+    await typeIn(page, fewer);
+    await compileAndRun(page);
+    await page.click("#step");
+    await untilPause(page, 1);
+    for (let pause = 2; pause <= 8; pause += 1) await go(page, pause);
+    const fields = await state(page);
+    assert.equal(fields.line, "29");
+    const columns = await page.evaluate(() => [...document.querySelectorAll("#trace thead th")].map((th) => th.textContent));
+    assert.deepEqual(columns, ["Pause", "Line", "step", "total", "done", "index", "Written since the pause before", "Held by std::cout"]);
+    const lines = await page.evaluate(() => [...document.querySelectorAll("#trace tbody tr")].map((row) => row.dataset.line));
+    assert.deepEqual(lines, ["18", "19", "21", "22", "23", "26", "28", "29"].slice(0, 8));
     await page.close();
   });
 });
