@@ -6,6 +6,7 @@
 export const EDITING_TEXTS = {
   en: {
     editorLabel: "main.cpp, the program's source",
+    changedIntro: "The program that runs above is your changed main.cpp, compiled in this page.",
     compile: "Compile and run",
     restore: "Restore the original",
     diagnostics: "What the compiler says",
@@ -18,11 +19,6 @@ export const EDITING_TEXTS = {
       "for WebAssembly. The page's own program still runs.",
     changedRuns: "The changed program runs. Ctrl+C in the terminal stops it.",
     fromLink: "The program came from the link.",
-    codeIgnored: "The program in the address could not be read ({reason}), so the page runs its own program.",
-    codeBase64: "it is not in base64url",
-    codeInflate: "it is not compressed as a link's program is",
-    codeUtf8: "it is not UTF-8 text",
-    codeSize: "it is longer than 64 KiB",
     trapStack: "The program stopped at a stack overflow: a function called itself too deeply " +
       "(a recursion without end?). Exit status {status}.",
     trapDivide: "The program stopped at a division by zero. Exit status {status}.",
@@ -35,6 +31,7 @@ export const EDITING_TEXTS = {
   },
   id: {
     editorLabel: "main.cpp, kode sumber program",
+    changedIntro: "Program yang berjalan di atas adalah main.cpp yang Anda ubah, yang dikompilasi di halaman ini.",
     compile: "Kompilasi dan jalankan",
     restore: "Kembalikan program asli",
     diagnostics: "Pesan kompilator",
@@ -47,11 +44,6 @@ export const EDITING_TEXTS = {
       "JavaScript Promise Integration untuk WebAssembly. Program asli halaman ini tetap berjalan.",
     changedRuns: "Program yang diubah sedang berjalan. Tekan Ctrl+C di terminal untuk menghentikannya.",
     fromLink: "Program ini berasal dari tautan.",
-    codeIgnored: "Program di alamat ini tidak dapat dibaca ({reason}), jadi halaman ini menjalankan programnya sendiri.",
-    codeBase64: "bukan base64url",
-    codeInflate: "tidak dimampatkan seperti program dalam tautan",
-    codeUtf8: "bukan teks UTF-8",
-    codeSize: "lebih panjang daripada 64 KiB",
     trapStack: "Program berhenti karena tumpukan (stack) penuh: sebuah fungsi memanggil dirinya terlalu dalam " +
       "(rekursi tanpa akhir?). Status keluar {status}.",
     trapDivide: "Program berhenti karena pembagian dengan nol. Status keluar {status}.",

@@ -14,7 +14,7 @@
 //   compile: an <li> for each error and warning, data-line, data-column,
 //   data-severity, its text the compiler's.
 import { openEditor } from "./editor.js";
-import { decodeCode, encodeCode } from "./code-link.js";
+import { encodeCode } from "./code-link.js";
 import { workerProgram } from "./worker-run.js";
 import { Compiler } from "./compiler.js";
 import { unpack } from "./unpack.js";
@@ -135,6 +135,10 @@ export function install(parts) {
     controls.use(table, code);
     if (program) root.dataset.program = "changed";
     else delete root.dataset.program;
+    // The source section says which program runs above.
+    const intro = source.querySelector('[data-text="sourceIntro"], [data-text="changedIntro"]');
+    intro.dataset.text = program ? "changedIntro" : "sourceIntro";
+    intro.textContent = translate(intro.dataset.text);
   }
 
   const own = () => {
@@ -226,18 +230,12 @@ export function install(parts) {
       document.getElementById("edit").closest("p").hidden = true;
       editor.focus();
     },
-    // A link's program: in the editor, compiled and run as the link asks;
-    // one that cannot be read is told, and the page's own program runs.
-    async openCode(address) {
-      const decoded = await decodeCode(address.code);
-      if (decoded.error) {
-        controls.open({ ...address, code: null });
-        say("codeIgnored", { reason: translate(`code${decoded.error[0].toUpperCase()}${decoded.error.slice(1)}`) });
-        return;
-      }
+    // A link's program (read by step-controls.js): in the editor, compiled
+    // and run as the link asks.
+    async openCode(address, text) {
       this.open();
-      if (editor.text() !== decoded.source) editor.replace(decoded.source);
-      held(decoded.source, false);
+      if (editor.text() !== text) editor.replace(text);
+      held(text, false);
       await compileAndRun(address);
     },
   };

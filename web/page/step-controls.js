@@ -21,6 +21,7 @@ import { TraceTable } from "./trace-table.js";
 import { Timeline } from "./timeline.js";
 import { fragment, showAddress } from "./address.js";
 import { installEditing } from "./edit-loader.js";
+import { decodeCode } from "./code-link.js";
 
 // Takes the page's parts it works with (root, buttons, term, master, write,
 // drawn, say, translate, addTexts, setState, onState, onLanguage, current,
@@ -93,8 +94,8 @@ export function install(parts) {
     // compiles and runs that program; where the editor cannot come in, the
     // page's own program runs as asked.
     open(address) {
-      if (address.code) {
-        editing().then((opened) => (opened ? opened.openCode(address) : controls.open({ ...address, code: null })));
+      if (address.code !== null && address.code !== undefined) {
+        openCode(address);
         return;
       }
       link.take(address);
@@ -104,8 +105,22 @@ export function install(parts) {
     },
   };
   const editing = installEditing({ ...parts, controls });
+  // A changed program's code, read before the editor comes in: one that
+  // cannot be read is told, and the page's own program runs as asked.
+  async function openCode(address) {
+    const decoded = await decodeCode(address.code);
+    const opened = !decoded.error && await editing();
+    if (opened) {
+      opened.openCode(address, decoded.source);
+      return;
+    }
+    controls.open({ ...address, code: null });
+    if (decoded.error) say("codeIgnored", { reason: translate(CODE_ERRORS[decoded.error]) });
+  }
   return controls;
 }
+
+const CODE_ERRORS = { base64: "codeBase64", inflate: "codeInflate", utf8: "codeUtf8", size: "codeSize" };
 
 // Stepping's view (the listing, the variables, the trace), put under the
 // terminal's buttons.

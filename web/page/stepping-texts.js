@@ -47,6 +47,11 @@ export const STEPPING_TEXTS = {
     editDamaged: "The file {file} is not the one this page was made with, so it was not used. " +
       "Download it again with the page, or choose the right one below.",
     pickCompiler: "The file with the editor and the compiler:",
+    codeIgnored: "The program in the address could not be read ({reason}), so the page runs its own program.",
+    codeBase64: "it is not in base64url",
+    codeInflate: "it is not compressed as a link's program is",
+    codeUtf8: "it is not UTF-8 text",
+    codeSize: "it is longer than 64 KiB",
   },
   id: {
     variables: "Variabel main",
@@ -92,5 +97,10 @@ export const STEPPING_TEXTS = {
     editDamaged: "Berkas {file} bukan berkas yang dibuat bersama halaman ini, jadi tidak digunakan. " +
       "Unduh lagi berkas itu bersama halamannya, atau pilih berkas yang benar di bawah.",
     pickCompiler: "Berkas berisi editor dan kompilator:",
+    codeIgnored: "Program di alamat ini tidak dapat dibaca ({reason}), jadi halaman ini menjalankan programnya sendiri.",
+    codeBase64: "bukan base64url",
+    codeInflate: "tidak dimampatkan seperti program dalam tautan",
+    codeUtf8: "bukan teks UTF-8",
+    codeSize: "lebih panjang daripada 64 KiB",
   },
 };

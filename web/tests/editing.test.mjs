@@ -90,11 +90,12 @@ const editorText = (page) => page.evaluate(saved);
 async function typeIn(page, text) {
   await page.click("#editor .cm-content");
   await press(page, "KeyA");
+  // Firefox makes no data for a paste event a script makes: the event
+  // brings its text along itself.
   await page.evaluate((text) => {
-    const data = new DataTransfer();
-    data.setData("text/plain", text);
-    document.querySelector("#editor .cm-content")
-      .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    const event = new Event("paste", { bubbles: true, cancelable: true });
+    Object.defineProperty(event, "clipboardData", { value: { getData: (type) => (type === "text/plain" ? text : "") } });
+    document.querySelector("#editor .cm-content").dispatchEvent(event);
   }, text);
   await page.waitForFunction(`(${saved})() === ${JSON.stringify(text)}`, { timeout: WAIT })
     .catch(() => assert.fail("the editor never held the text pasted"));
@@ -172,15 +173,9 @@ describe(`editing the program in ${BROWSER}`, () => {
       await typeIn(page, readFileSync(join(CHANGES, `${name}.cpp`), "utf8"));
       await page.evaluate(() => { window.programOutput = []; });
       await compileAndRun(page, ["reading", "exited"]);
-      for (let typed = 0; (await state(page)).state !== "exited"; typed += 1) {
-        await until(page, "reading");
-        await page.focus("#terminal textarea");
-        await paste(page, `${input[typed] ?? ""}\r`);
-        await page.waitForFunction(() => document.documentElement.dataset.state !== "reading",
-                                   { timeout: WAIT, polling: 20 });
-        await page.waitForFunction(() => ["reading", "exited"].includes(document.documentElement.dataset.state),
-                                   { timeout: WAIT, polling: 20 });
-      }
+      // the whole input typed at the first wait, a line at a time, as typed ahead
+      if ((await state(page)).state === "reading") await paste(page, `${[...input, ""].join("\r")}`.replace(/^$/, "\r"));
+      await until(page, "exited");
       const fields = await state(page);
       assert.equal(fields.exitStatus, "0", name);
       assert.equal(fields.program, "changed", name);
@@ -240,10 +235,12 @@ describe(`editing the program in ${BROWSER}`, () => {
   test("a code that cannot be read: told, and the page runs its own program", async () => {
     for (const [code, reason] of [["%%%", "it is not in base64url"], ["AAAA", "it is not compressed as a link's program is"]]) {
       const { page } = await opened(`#code=${code}`);
-      await until(page, "reading");
+      const told = `The program in the address could not be read (${reason}), so the page runs its own program.`;
+      await page.waitForFunction((told) => document.getElementById("status").textContent === told, { timeout: WAIT }, told)
+        .catch(async () => assert.fail(`${code}: the status says ${await said(page)}`));
       const fields = await state(page);
+      assert.equal(fields.state, "reading", code);
       assert.equal(fields.program, undefined, code);
-      assert.equal(await said(page), `The program in the address could not be read (${reason}), so the page runs its own program.`);
       await page.close();
     }
   });
