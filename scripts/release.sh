@@ -44,7 +44,9 @@ for file in build/default/deret-"$version"-linux-x86_64.tar.gz \
   build/linux-arm64/deret-"$version"-linux-aarch64.tar.gz \
   build/linux-arm64/deret_"$version"_arm64.deb \
   build/win32/deret-"$version"-win32.zip \
-  build/web/deret-"$version"-web.html; do
+  build/web/deret-"$version"-web.html \
+  build/web/deret-"$version"-compiler.css \
+  build/web/deret-"$version"-compiler-notices.txt; do
   [ -f "$file" ] || die "the build made no $file"
   cp "$file" "$stage/"
 done
@@ -61,6 +63,8 @@ python3 scripts/sbom.py "$version" "$stage" "deret-$version.tar.gz" \
   "deret-$version-win32.zip" "deret-$version-win32/deret.exe" build/win32/libraries.json \
   "deret-$version-web.html" deret.wasm build/web/libraries.json \
   --bundled "deret-$version-web.html" build/web/web-components.json \
+  --beside "deret-$version-compiler.css" build/web/compiler-components.json \
+  --beside "deret-$version-compiler-notices.txt" - \
   >"$stage/deret-$version.spdx.json"
 (
   cd "$stage"

@@ -2,7 +2,7 @@
 """Writes the release's software bill of materials, an SPDX 2.3 JSON document.
 
     python3 sbom.py VERSION DIST SOURCE [DOWNLOAD PROGRAM LIBRARIES]...
-                    [--bundled DOWNLOAD COMPONENTS]...
+                    [--bundled DOWNLOAD COMPONENTS]... [--beside DOWNLOAD COMPONENTS]...
 
 DIST holds the downloads.  SOURCE is the source archive's file name; each
 DOWNLOAD is a download's file name, PROGRAM the path of the program inside
@@ -17,7 +17,11 @@ file with its checksums (the web page shows that file and offers it for
 saving).
 The web page's program is its WebAssembly module, PROGRAM inside the page;
 COMPONENTS (written by web/tools/build.mjs) lists the npm packages bundled into
-the page's script, each a package that the page CONTAINS.
+the page's script, each a package that the page CONTAINS.  A download
+--beside holds no program of deret's: the file beside the page that
+editing in the page loads (the editor and the compiler), with the npm
+packages it CONTAINS (COMPONENTS, from web/tools/pack-compiler.mjs), or
+its notices (COMPONENTS "-": none).
 Its creation time is SOURCE_DATE_EPOCH, and its namespace is made from the
 downloads' checksums, so that the same release gives the same bytes.  The
 document goes to standard output.
@@ -127,7 +131,7 @@ def npm_package(spdx_id, component):
                                                       f"@{component['version']}"}])
 
 
-def sbom(version, dist, source, downloads, bundled=()):
+def sbom(version, dist, source, downloads, bundled=(), beside=()):
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
     packages, relations, checksums = [], [], {}
     supplier = "Organization: deret developers"
@@ -191,10 +195,16 @@ def sbom(version, dist, source, downloads, bundled=()):
                     packages.append(library(libraries[key], lib))
                 relate(program_id, "STATIC_LINK", libraries[key])
 
-    for name, components_json in bundled:
+    for name, _ in beside:
+        downloads_ids[name] = download(name, "FILE" if name.endswith(".txt") else "APPLICATION")
+    npm = 0
+    for name, components_json in [*bundled, *beside]:
+        if components_json == "-":
+            continue
         with open(components_json) as file:
-            for n, component in enumerate(json.load(file), 1):
-                spdx_id = f"SPDXRef-Npm-{n}"
+            for component in json.load(file):
+                npm += 1
+                spdx_id = f"SPDXRef-Npm-{npm}"
                 packages.append(npm_package(spdx_id, component))
                 relate(downloads_ids[name], "CONTAINS", spdx_id)
 
@@ -216,16 +226,17 @@ def sbom(version, dist, source, downloads, bundled=()):
 
 
 def main():
-    args, bundled = sys.argv[1:], []
-    while "--bundled" in args:
-        at = args.index("--bundled")
-        bundled.append(tuple(args[at + 1:at + 3]))
-        del args[at:at + 3]
-    if len(args) < 3 or (len(args) - 3) % 3 or any(len(pair) != 2 for pair in bundled):
+    args, pairs = sys.argv[1:], {"--bundled": [], "--beside": []}
+    for option, found in pairs.items():
+        while option in args:
+            at = args.index(option)
+            found.append(tuple(args[at + 1:at + 3]))
+            del args[at:at + 3]
+    if len(args) < 3 or (len(args) - 3) % 3 or any(len(pair) != 2 for found in pairs.values() for pair in found):
         sys.exit(__doc__)
     version, dist, source = args[:3]
     downloads = [tuple(args[at:at + 3]) for at in range(3, len(args), 3)]
-    json.dump(sbom(version, dist, source, downloads, bundled), sys.stdout, indent=2)
+    json.dump(sbom(version, dist, source, downloads, pairs["--bundled"], pairs["--beside"]), sys.stdout, indent=2)
     sys.stdout.write("\n")
 
 

@@ -35,6 +35,7 @@ def files():
     v = VERSION
     return sorted([f"deret-{v}-linux-x86_64.tar.gz", f"deret-{v}-linux-aarch64.tar.gz",
                    f"deret-{v}-win32.zip", f"deret-{v}-web.html",
+                   f"deret-{v}-compiler.css", f"deret-{v}-compiler-notices.txt",
                    f"deret_{v}_amd64.deb", f"deret_{v}_arm64.deb",
                    f"deret-{v}.tar.gz", f"deret-{v}.spdx.json", "SHA256SUMS"])
 
@@ -227,12 +228,32 @@ class Sbom(unittest.TestCase):
                 self.assertEqual(p["checksums"], [{"algorithm": "SHA256",
                                                    "checksumValue": sha256(read(name))}])
 
+    def test_the_file_beside_the_page(self):
+        """The editor and the compiler, beside the page: the SBOM names what
+        it holds, and the page the SHA-256 of its text."""
+        described = {self.by_id[b]["packageFileName"]: b for _, b in self.related("DESCRIBES", "SPDXRef-DOCUMENT")}
+        side = described[f"deret-{VERSION}-compiler.css"]
+        held = sorted(self.by_id[b]["name"] for _, b in self.related("CONTAINS", side))
+        for name in ("@yowasp/clang", "@codemirror/view", "nanotar"):
+            self.assertIn(name, held)
+        css = read(f"deret-{VERSION}-compiler.css").decode()
+        text = "".join(re.findall(r'--deret-clang-\d+:"([^"]*)"', css))
+        page = read(f"deret-{VERSION}-web.html").decode()
+        later = gzip.decompress(base64.b64decode(
+            re.search(r'<script type="application/gzip;base64" id="later">([^<]*)<', page).group(1))).decode()
+        named = json.loads(re.search(r'<script type="application/json" id="compiler">([^<]*)<', later).group(1))
+        self.assertEqual(named["file"], f"deret-{VERSION}-compiler.css")
+        self.assertEqual(named["sha256"], base64.b64encode(hashlib.sha256(text.encode()).digest()).decode())
+        notices = read(f"deret-{VERSION}-compiler-notices.txt").decode()
+        for name in ("@yowasp/clang 21.1.4-3", "Apache-2.0 WITH LLVM-exception", "WASI libc", "nanotar 0.2.0"):
+            self.assertIn(name, notices)
+
     def test_each_program_checksum_and_libraries(self):
         downloads = [b for _, b in self.related("DESCRIBES")]
         for download in downloads:
             name = self.by_id[download]["packageFileName"]
-            if name == f"deret-{VERSION}.tar.gz":
-                continue
+            if name == f"deret-{VERSION}.tar.gz" or "-compiler" in name:
+                continue  # the source, and the files beside the page: no program of deret's
             with self.subTest(name):
                 programs = [b for _, b in self.related("CONTAINS", download)
                             if b.startswith("SPDXRef-Program-")]

@@ -198,11 +198,11 @@ function noticesText(version, packages) {
 async function main() {
   const { values: opts } = parseArgs({
     options: { version: { type: "string" }, out: { type: "string" }, json: { type: "string" },
-               notices: { type: "string" } },
+               notices: { type: "string" }, components: { type: "string" } },
   });
   if (!opts.version || !opts.out || !opts.json || !opts.notices) {
     console.error("usage: node pack-compiler.mjs --version V --out deret-V-compiler.css --json compiler.json " +
-                  "--notices deret-V-compiler-notices.txt");
+                  "--notices deret-V-compiler-notices.txt [--components compiler-components.json]");
     process.exit(2);
   }
   // The compiler's files are compressed meanwhile, on zlib's threads.
@@ -231,8 +231,19 @@ async function main() {
   const { css, sha256: hash } = packStyle(entries);
   writeFileSync(opts.out, css);
   writeFileSync(opts.json, `${JSON.stringify({ file: basename(opts.out), sha256: hash, bytes: css.length })}\n`);
-  const packages = packagesOf([...editing.inputs, ...compiler.inputs, ...program.inputs]);
+  // @yowasp/clang's own bundle carries @yowasp/runtime and nanotar, as its
+  // package.json and the bundle's comments tell (nanotar 0.2.0, by its code):
+  // both pinned in the lock file for their licence texts.
+  const carried = ["node_modules/@yowasp/runtime/lib/api.js", "node_modules/nanotar/dist/index.mjs"];
+  const packages = packagesOf([...editing.inputs, ...compiler.inputs, ...program.inputs, ...carried]);
   writeFileSync(opts.notices, `${noticesText(opts.version, packages)}\n`);
+  // For the release's SBOM: each npm package in the file, the compiler first.
+  if (opts.components) {
+    const clang = JSON.parse(readFileSync(join(web, "node_modules/@yowasp/clang/package.json"), "utf8"));
+    const list = [{ name: clang.name, version: clang.version, licence: clang.license },
+                  ...packages.map(({ name, version, licence }) => ({ name, version, licence }))];
+    writeFileSync(opts.components, `${JSON.stringify(list, null, 2)}\n`);
+  }
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) await main();
