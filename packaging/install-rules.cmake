@@ -47,7 +47,7 @@ if(WIN32)
 elseif(NOT DERET_WEB)
   install(FILES README.md README.id.md DESTINATION "${doc_dir}" COMPONENT Runtime)
   # The pictures the guides show, where their relative links find them.
-  install(FILES screenshots/stepping.png screenshots/stepping.id.png
+  install(FILES screenshots/stepping.png screenshots/stepping.id.png screenshots/editing.png screenshots/editing.id.png
     DESTINATION "${doc_dir}/screenshots" COMPONENT Runtime)
 endif()
 

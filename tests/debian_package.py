@@ -39,6 +39,8 @@ FILES = ["usr/bin/deret", "usr/share/doc/deret/NOTICES.txt",
          "usr/share/doc/deret/README.id.md", "usr/share/doc/deret/README.md",
          "usr/share/doc/deret/changelog.gz",
          "usr/share/doc/deret/copyright",
+         "usr/share/doc/deret/screenshots/editing.id.png",
+         "usr/share/doc/deret/screenshots/editing.png",
          "usr/share/doc/deret/screenshots/stepping.id.png",
          "usr/share/doc/deret/screenshots/stepping.png", "usr/share/lintian/overrides/deret",
          "usr/share/man/id/man1/deret.1.gz", "usr/share/man/man1/deret.1.gz"]

@@ -40,7 +40,9 @@ def pictures(folder):
 
 # What the installed guides show, and where.
 PICTURES = [("README.md", "screenshots/stepping.png", True),
-            ("README.id.md", "screenshots/stepping.id.png", True)]
+            ("README.md", "screenshots/editing.png", True),
+            ("README.id.md", "screenshots/stepping.id.png", True),
+            ("README.id.md", "screenshots/editing.id.png", True)]
 
 
 class Translated(unittest.TestCase):

@@ -171,6 +171,8 @@ class InstalledTree(unittest.TestCase):
                        for top, _, names in os.walk(INSTALLED) for name in names)
         self.assertEqual(found, ["bin/deret", "share/doc/deret/NOTICES.txt",
                                  "share/doc/deret/README.id.md", "share/doc/deret/README.md",
+                                 "share/doc/deret/screenshots/editing.id.png",
+                                 "share/doc/deret/screenshots/editing.png",
                                  "share/doc/deret/screenshots/stepping.id.png",
                                  "share/doc/deret/screenshots/stepping.png",
                                  "share/man/id/man1/deret.1", "share/man/man1/deret.1"])

@@ -7,6 +7,7 @@ export const EDITING_TEXTS = {
   en: {
     editorLabel: "main.cpp, the program's source",
     changedIntro: "The program that runs above is your changed main.cpp, compiled in this page.",
+    editorReady: "Change the program in the editor below, then press Compile and run.",
     compile: "Compile and run",
     restore: "Restore the original",
     diagnostics: "What the compiler says",
@@ -32,6 +33,7 @@ export const EDITING_TEXTS = {
   id: {
     editorLabel: "main.cpp, kode sumber program",
     changedIntro: "Program yang berjalan di atas adalah main.cpp yang Anda ubah, yang dikompilasi di halaman ini.",
+    editorReady: "Ubah program di editor di bawah, lalu tekan Kompilasi dan jalankan.",
     compile: "Kompilasi dan jalankan",
     restore: "Kembalikan program asli",
     diagnostics: "Pesan kompilator",

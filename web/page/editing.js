@@ -229,6 +229,7 @@ export function install(parts) {
       source.classList.add("editing");
       document.getElementById("edit").closest("p").hidden = true;
       editor.focus();
+      say("editorReady");
     },
     // A link's program (read by step-controls.js): in the editor, compiled
     // and run as the link asks.

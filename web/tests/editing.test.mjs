@@ -17,11 +17,11 @@ import {
   BROWSER, PAGE, WAIT, audit, close, launch, open, press, said, screen, serve, shot, state, trimmed, until, untilLater,
 } from "./browser.mjs";
 import { go, untilPause } from "./steps.mjs";
-import { paste } from "./browser.mjs";
+import { clickStill, paste } from "./browser.mjs";
 
 const COMPILER = process.env.DERET_COMPILER;
 const CHANGES = process.env.DERET_CHANGES;
-const COMPILED = 180_000; // ms for the compiler to load and compile, the first time, on a busy machine
+const COMPILED = Number(process.env.DERET_COMPILED ?? 180_000); // ms for the compiler to load and compile, the first time, on a busy machine
 
 const here = {};
 before(async () => {
@@ -69,10 +69,16 @@ async function opened(hash = "", folder = here.folder) {
 
 // Edit the program: the editor, once it is in.
 async function editing(page) {
-  await page.waitForSelector("#edit", { timeout: WAIT });
-  await page.click("#edit");
+  // On a phone the source starts closed: a learner opens it first.
+  if (await page.evaluate(() => !document.getElementById("source").open)) await clickStill(page, "#source summary");
+  await page.waitForSelector("#edit", { timeout: WAIT, visible: true })
+    .catch(() => assert.fail("no Edit the program in sight"));
+  await clickStill(page, "#edit");
   await page.waitForSelector("#editor .cm-content", { timeout: COMPILED, visible: true })
-    .catch(async () => assert.fail(`no editor: ${await said(page)}`));
+    .catch(async () => {
+      await shot(page, "no-editor");
+      assert.fail(`no editor: ${await said(page)} ${JSON.stringify(await state(page))}`);
+    });
 }
 
 // What the editor holds, as Save main.cpp saves it (the editor draws only
@@ -287,5 +293,52 @@ describe(`editing the program in ${BROWSER}`, () => {
     const lines = await page.evaluate(() => [...document.querySelectorAll("#trace tbody tr")].map((row) => row.dataset.line));
     assert.deepEqual(lines, ["18", "19", "21", "22", "23", "26", "28", "29"].slice(0, 8));
     await page.close();
+  });
+
+  // The README's pictures (screenshots/editing.png and editing.id.png):
+  // a changed program run, beside its editor, in both languages.
+  test("the changed program and its editor, in English and Indonesian", async () => {
+    const { page } = await opened();
+    await page.setViewport({ width: 1000, height: 900 });
+    await editing(page);
+    await typeIn(page, fewer);
+    await compileAndRun(page);
+    await page.evaluate(() => document.getElementById("terminal").scrollIntoView({ block: "start" }));
+    await shot(page, "editing-en");
+    await page.click('[data-language="id"]');
+    await page.waitForFunction(() => document.getElementById("compile").textContent === "Kompilasi dan jalankan",
+                               { timeout: WAIT }).catch(() => assert.fail("the editing buttons are not in Indonesian"));
+    assert.equal(await page.evaluate(() => document.getElementById("restore").textContent), "Kembalikan program asli");
+    assert.equal(await page.evaluate(() => document.querySelector('[data-text="changedIntro"]').textContent),
+                 "Program yang berjalan di atas adalah main.cpp yang Anda ubah, yang dikompilasi di halaman ini.");
+    await page.evaluate(() => document.getElementById("terminal").scrollIntoView({ block: "start" }));
+    await shot(page, "editing-id");
+    await page.click('[data-language="en"]');
+    await page.close();
+  });
+
+  test("no accessibility violation with the editor open, in the dark and on a phone", async () => {
+    for (const where of ["dark", "phone"]) {
+      // Firefox takes its colour scheme at its start only.
+      const dark = where === "dark" && BROWSER === "firefox" ? await launch({ dark: true }) : null;
+      try {
+        const { page } = await open(dark ?? here.browser, { phone: where === "phone" });
+        await page.evaluateOnNewDocument(keepOutput);
+        if (where === "dark" && BROWSER === "chromium") {
+          await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+        }
+        await page.goto(pageUrl());
+        await until(page, "reading");
+        await untilLater(page);
+        await editing(page);
+        assert.deepEqual(await audit(page), [], `axe-core with the editor open, ${where}`);
+        const wide = await page.evaluate(() => document.documentElement.scrollWidth > innerWidth);
+        assert.equal(wide, false, `${where}: the page is wider than the window`);
+        await shot(page, `editing-${where}`);
+        await page.close();
+      } finally {
+        if (dark) await close(dark);
+      }
+    }
   });
 });
