@@ -17,11 +17,11 @@ import {
   BROWSER, PAGE, WAIT, audit, close, launch, open, press, said, screen, serve, shot, state, trimmed, until, untilLater,
 } from "./browser.mjs";
 import { go, untilPause } from "./steps.mjs";
-import { clickStill, paste } from "./browser.mjs";
+import { paste } from "./browser.mjs";
+import { compileAndRun, editing, editorText, keepOutput, saved, typeIn } from "./edits.mjs";
 
 const COMPILER = process.env.DERET_COMPILER;
 const CHANGES = process.env.DERET_CHANGES;
-const COMPILED = Number(process.env.DERET_COMPILED ?? 180_000); // ms for the compiler to load and compile, the first time, on a busy machine
 
 const here = {};
 before(async () => {
@@ -40,21 +40,6 @@ after(async () => {
 
 const pageUrl = (hash = "", folder = here.folder) => `file://${join(folder, "deret.html")}${hash}`;
 
-// What a changed program writes to its standard output, byte for byte, as
-// its Worker hands it to the page: kept in window.programOutput.
-function keepOutput() {
-  const Original = window.Worker;
-  window.programOutput = [];
-  window.Worker = class extends Original {
-    constructor(...args) {
-      super(...args);
-      this.addEventListener("message", ({ data }) => {
-        if (data?.out === 1) window.programOutput.push(...data.bytes);
-      });
-    }
-  };
-}
-
 // A page opened from disk, its program waiting and its later part in.
 async function opened(hash = "", folder = here.folder) {
   const { page, seen } = await open(here.browser);
@@ -65,54 +50,6 @@ async function opened(hash = "", folder = here.folder) {
     await untilLater(page);
   }
   return { page, seen };
-}
-
-// Edit the program: the editor, once it is in.
-async function editing(page) {
-  // On a phone the source starts closed: a learner opens it first.
-  if (await page.evaluate(() => !document.getElementById("source").open)) await clickStill(page, "#source summary");
-  await page.waitForSelector("#edit", { timeout: WAIT, visible: true })
-    .catch(() => assert.fail("no Edit the program in sight"));
-  await clickStill(page, "#edit");
-  await page.waitForSelector("#editor .cm-content", { timeout: COMPILED, visible: true })
-    .catch(async () => {
-      await shot(page, "no-editor");
-      assert.fail(`no editor: ${await said(page)} ${JSON.stringify(await state(page))}`);
-    });
-}
-
-// What the editor holds, as Save main.cpp saves it (the editor draws only
-// the lines in sight).
-function saved() {
-  const href = document.getElementById("save").href;
-  const data = href.slice(href.indexOf(",") + 1);
-  return href.slice(0, href.indexOf(",")).endsWith(";base64")
-    ? new TextDecoder().decode(Uint8Array.from(atob(data), (c) => c.charCodeAt(0))) : decodeURIComponent(data);
-}
-const editorText = (page) => page.evaluate(saved);
-
-// The editor's whole text replaced, as a learner does it: all selected,
-// then the new text pasted.
-async function typeIn(page, text) {
-  await page.click("#editor .cm-content");
-  await press(page, "KeyA");
-  // Firefox makes no data for a paste event a script makes: the event
-  // brings its text along itself.
-  await page.evaluate((text) => {
-    const event = new Event("paste", { bubbles: true, cancelable: true });
-    Object.defineProperty(event, "clipboardData", { value: { getData: (type) => (type === "text/plain" ? text : "") } });
-    document.querySelector("#editor .cm-content").dispatchEvent(event);
-  }, text);
-  await page.waitForFunction(`(${saved})() === ${JSON.stringify(text)}`, { timeout: WAIT })
-    .catch(() => assert.fail("the editor never held the text pasted"));
-}
-
-// Compile and run, until the changed program runs (or the compile fails).
-async function compileAndRun(page, ending = ["reading", "exited", "compile-failed"]) {
-  await page.click("#compile");
-  await page.waitForFunction((ending) => ending.includes(document.documentElement.dataset.state) &&
-    document.getElementById("progress").hidden, { timeout: COMPILED, polling: 50 }, ending)
-    .catch(async () => assert.fail(`the compile never ended: ${JSON.stringify(await state(page))} ${await said(page)}`));
 }
 
 const source = readFileSync(join(import.meta.dirname, "../../src/main.cpp"), "utf8");

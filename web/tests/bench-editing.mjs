@@ -1,0 +1,135 @@
+// How quick changing the program in the page is, in a real browser: a
+// benchmark, which prints its figures and fails only where the page does,
+// never on a time.
+//
+//     DERET_BROWSER=chromium|firefox DERET_PAGE=deret.html DERET_COMPILER=deret-V-compiler.css \
+//     [DERET_RUNS=5] node bench-editing.mjs
+//
+// The page and the file beside it are opened from disk, as a download is.
+// - The first time: from a press of Edit the program to the editor, and
+//   from the first press of Compile and run to the changed program's first
+//   output, the compiler loading meanwhile; the longest time between two
+//   frames of the page all the while.
+// - Compile and run again, the compiler loaded: to the first output, the
+//   median of RUNS, and the longest time between two frames.
+// - A link that holds the changed program, in a new tab, to its wait; and,
+//   in Chromium, the memory of the browser's processes with the compiler
+//   loaded.
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { basename, join } from "node:path";
+import { BROWSER, close, launch, open, until, untilLater } from "./browser.mjs";
+import { compileAndRun, editing, typeIn } from "./edits.mjs";
+
+const RUNS = Number(process.env.DERET_RUNS ?? 5);
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
+
+// In the page: the time of the changed program's first output after the
+// last press of Compile and run, and the longest gap between frames since
+// the press.
+function watch() {
+  window.bench = { pressed: 0, output: 0, gap: 0, last: 0 };
+  const frame = (now) => {
+    if (window.bench.last) window.bench.gap = Math.max(window.bench.gap, now - window.bench.last);
+    window.bench.last = now;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  document.addEventListener("click", (event) => {
+    if (event.target.id !== "compile") return;
+    Object.assign(window.bench, { pressed: performance.now(), output: 0, gap: 0, last: 0 });
+  }, true);
+  const Original = window.Worker;
+  window.Worker = class extends Original {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener("message", ({ data }) => {
+        if (data?.out && !window.bench.output) window.bench.output = performance.now();
+      });
+    }
+  };
+}
+
+// The resident memory of the browser's processes, in MB (Linux).
+function memory(browser) {
+  const pid = browser.process()?.pid;
+  if (!pid) return null;
+  const all = [pid];
+  for (let n = 0; n < all.length; n += 1) {
+    try {
+      const children = readFileSync(`/proc/${all[n]}/task/${all[n]}/children`, "utf8").trim();
+      if (children) all.push(...children.split(/\s+/).map(Number));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let kb = 0;
+  for (const one of all) {
+    try {
+      kb += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${one}/status`, "utf8"))?.[1] ?? 0);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return kb / 1024;
+}
+
+const source = readFileSync(join(import.meta.dirname, "../../src/main.cpp"), "utf8");
+const changed = (n) => source.replace("} while (done != 10);", `} while (done != ${n});`);
+
+const folder = mkdtempSync(join(tmpdir(), "deret-bench-edit-"));
+copyFileSync(process.env.DERET_PAGE, join(folder, "deret.html"));
+copyFileSync(process.env.DERET_COMPILER, join(folder, basename(process.env.DERET_COMPILER)));
+const url = `file://${join(folder, "deret.html")}`;
+const browser = await launch();
+try {
+  const { page, seen } = await open(browser);
+  await page.evaluateOnNewDocument(watch);
+  await page.goto(url);
+  await until(page, "reading");
+  await untilLater(page);
+  const before = memory(browser);
+  const asked = Date.now();
+  await editing(page);
+  const editor = Date.now() - asked;
+  await typeIn(page, changed(9));
+  await compileAndRun(page);
+  const first = await page.evaluate(() => ({ ...window.bench }));
+  const loaded = memory(browser);
+  const again = [];
+  let gap = 0;
+  for (let run = 0; run < RUNS; run += 1) {
+    await typeIn(page, changed(8 - (run % 5)));
+    await compileAndRun(page);
+    const { pressed, output, gap: longest } = await page.evaluate(() => ({ ...window.bench }));
+    again.push(output - pressed);
+    gap = Math.max(gap, longest);
+  }
+  const hash = await page.evaluate(() => location.hash);
+  const links = [];
+  for (let run = 0; run < Math.min(RUNS, 3); run += 1) {
+    const other = await open(browser);
+    const start = Date.now();
+    await other.page.goto(url + hash);
+    await other.page.waitForFunction(() => document.documentElement.dataset.program === "changed" &&
+      document.documentElement.dataset.state === "reading", { timeout: 180_000, polling: 20 });
+    links.push(Date.now() - start);
+    await other.page.close();
+  }
+  if (seen.errors.length) throw new Error(`the page wrote errors: ${seen.errors.join("; ")}`);
+  console.log(`${BROWSER}, the first time: Edit the program to the editor ${s(editor)}; ` +
+              `Compile and run to the first output ${s(first.output - first.pressed)} (the compiler loading meanwhile), ` +
+              `the longest time between frames ${Math.round(first.gap)} ms`);
+  console.log(`${BROWSER}, the compiler loaded, median of ${RUNS}: Compile and run to the first output ${s(median(again))} ` +
+              `(${again.map(s).join(", ")}), the longest time between frames ${Math.round(gap)} ms`);
+  console.log(`${BROWSER}, a link that holds the changed program, in a new tab, to its wait: median of ${links.length} ` +
+              `${s(median(links))} (${links.map(s).join(", ")})`);
+  if (before !== null && BROWSER === "chromium") {
+    console.log(`${BROWSER}, the browser's processes: ${Math.round(before)} MB with the page alone, ` +
+                `${Math.round(loaded)} MB with the compiler loaded and a program compiled`);
+  }
+} finally {
+  await close(browser);
+  rmSync(folder, { recursive: true, force: true });
+}
