@@ -375,11 +375,10 @@ function variables(main, entries, where, whole) {
       if (offset === null) throw new StepsError(`"${name}": only variables in main's frame are read`);
       const type = entry.attrs.get(AT.type)?.ref;
       const named = type === undefined ? null : { at: type, name: typeName(where.get(type), where) };
-      const described = named && describeType(named, (at) => typeEntry(at, where));
-      if (!described) {
-        throw new StepsError(`"${name}": of type ${named?.name}, which is neither a base type, ` +
-                             "an array of one nor std::string");
-      }
+      // A type that is neither a base type, an array of one nor std::string
+      // (a pointer, a std::vector): its name alone, which a step shows in
+      // place of a value.
+      const described = (named && describeType(named, (at) => typeEntry(at, where))) || { name: named?.name ?? "?" };
       read.push({ name, offset, line: entry.attrs.get(AT.decl_line), scope: scopes.at(-1)?.range ?? whole, type: described });
     }
   }

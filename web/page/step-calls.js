@@ -220,11 +220,9 @@ function variables(children, types, whole) {
       const offset = /^DW_OP_fbreg ([+-]\d+)$/.exec(attrs.DW_AT_location ?? "");
       if (!offset) throw new StepsError(`${attrs.DW_AT_name}: only variables in main's frame are read`);
       const named = reference(attrs.DW_AT_type);
-      const type = named && describeType({ at: hex(named[1]), name: named[2] }, (at) => textEntry(at, types));
-      if (!type) {
-        throw new StepsError(`${attrs.DW_AT_name}: of type ${named?.[2]}, which is neither a base type, ` +
-                             "an array of one nor std::string");
-      }
+      // a type it does not read (a pointer, a std::vector): its name alone
+      const type = (named && describeType({ at: hex(named[1]), name: named[2] }, (at) => textEntry(at, types))) ||
+        { name: named?.[2] ?? "?" };
       read.push({ name: attrs.DW_AT_name.replace(/^"|"$/g, ""), offset: Number(offset[1]),
                   line: Number(attrs.DW_AT_decl_line), scope: scopes.at(-1)?.range ?? whole, type });
     }

@@ -99,7 +99,7 @@ function edited(name, after, from, to) {
   return bytes;
 }
 
-test("what it does not read: no module, no DWARF, no main, an unknown form or version, a pointer", () => {
+test("what it does not read: no module, no DWARF, no main, an unknown form or version", () => {
   const small = module("small-llvm14.wasm");
   for (const [name, bytes, message] of [
     ["not a module", new TextEncoder().encode("int main() {}\n"), "not a WebAssembly module"],
@@ -111,9 +111,14 @@ test("what it does not read: no module, no DWARF, no main, an unknown form or ve
      "an attribute of form 0x2, which is not read"],
     ["DWARF 3", edited("small-llvm14.wasm", ".debug_info", [0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04],
                        [0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04]), "a unit of DWARF 3, which is not read"],
-    ["a pointer", module("pointer-llvm14.wasm"),
-     '"p": of type int *, which is neither a base type, an array of one nor std::string'],
   ]) {
     assert.throws(() => readMain(bytes), { name: "StepsError", message }, name);
   }
+});
+
+test("a variable of a type a step cannot show is listed with its type's name alone", () => {
+  assert.deepEqual(readMain(module("pointer-llvm14.wasm")).variables, [
+    { name: "i", offset: 8, line: 2, scope: [2, 86], type: { name: "int", size: 4, encoding: "signed" } },
+    { name: "p", offset: 4, line: 3, scope: [2, 86], type: { name: "int *" } },
+  ]);
 });

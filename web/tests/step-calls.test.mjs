@@ -93,7 +93,6 @@ test("what stops the build: no frame, no statement, rows that are not the calls,
   const lines = fixture("llvm14.line.txt");
   const types = fixture("llvm14.types.txt");
   const hooks = { source: "main.cpp", frame: 2, lines: LINES };
-  const ofTypes = [fixture("types.info.txt"), "", { source: "types.cpp", frame: 2, lines: [] }, fixture("types.types.txt")];
   for (const [name, args, message] of [
     ["no main", ["", lines, hooks, types], "no DWARF for main"],
     ["another frame local", [info, lines, { ...hooks, frame: 3 }, types],
@@ -109,7 +108,6 @@ test("what stops the build: no frame, no statement, rows that are not the calls,
      "47, 48, 49, 50, 50)"],
     ["a variable outside the frame", [info.replace("DW_OP_fbreg +12", "DW_OP_addr 0x400"), lines, hooks, types],
      '"index": only variables in main\'s frame are read'],
-    ["a pointer", ofTypes, '"p": of type int *, which is neither a base type, an array of one nor std::string'],
     ["a type not dumped", [info, lines, hooks], "no entry for the type int, at 0x000034f3"],
   ]) {
     assert.throws(() => table(...args), { name: "StepsError", message }, name);
@@ -119,8 +117,7 @@ test("what stops the build: no frame, no statement, rows that are not the calls,
 test("each variable's type: a base type's size and encoding, an array's element and counts, std::string", () => {
   const info = fixture("types.info.txt");
   const types = fixture("types.types.txt");
-  const withoutP = info.slice(0, info.indexOf("0x000055d4:")); // p, an int *, is the last
-  const { variables } = table(withoutP, "", { source: "types.cpp", frame: 2, lines: [] }, types);
+  const { variables } = table(info, "", { source: "types.cpp", frame: 2, lines: [] }, types);
   const int = { name: "int", size: 4, encoding: "signed" };
   const double = { name: "double", size: 8, encoding: "float" };
   assert.deepEqual(variables.map(({ name, type }) => [name, type]), [
@@ -137,6 +134,7 @@ test("each variable's type: a base type's size and encoding, an array's element 
     ["m", { name: "double[2][2]", element: double, counts: [2, 2] }],
     ["k", { name: "const int", size: 4, encoding: "signed" }],
     ["str", { name: "std::__2::string", string: true, size: 12 }],
+    ["p", { name: "int *" }], // a type a step does not show: its name alone
   ]);
 });
 
