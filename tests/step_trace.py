@@ -127,15 +127,18 @@ class Trace(unittest.TestCase):
                              env=dict(os.environ, DERET_TRACE=gdb_trace))
         self.assertTrue(os.path.exists(gdb_trace), ran.stdout + ran.stderr)
         with terminal() as tty:
-            ran = subprocess.run([*program[:-1], "--trace", steps, module_trace, program[-1]], input=b"\n",
+            ran = subprocess.run([*program[:-1], "--trace", steps or ARGS.steps, module_trace, program[-1]], input=b"\n",
                                  stdout=tty.slave, stderr=subprocess.PIPE, timeout=TIMEOUT)
         self.assertEqual(ran.returncode, 0, ran.stderr)
         with open(gdb_trace, encoding="utf-8") as file:
             gdb_stops = json.load(file)
         with open(module_trace, encoding="utf-8") as file:
             module_stops = json.load(file)
-        with open(steps, encoding="utf-8") as file:
-            names = [variable["name"] for variable in json.load(file)["variables"]]
+        if steps is None:  # a program the page compiled itself: its variables as it shows them
+            names = [variable["name"] for variable in module_stops[0]["variables"]]
+        else:
+            with open(steps, encoding="utf-8") as file:
+                names = [variable["name"] for variable in json.load(file)["variables"]]
         want = expected(gdb_stops, names)
         for stop in want:
             stop["variables"] = [{"name": v["name"], "reason": "type", "type": unread[v["name"]]}
@@ -236,6 +239,26 @@ class Trace(unittest.TestCase):
         self.assertEqual(next(stop for stop in stops if stop["line"] == 38)["held"], "")
         self.assertEqual([stop["written"] for stop in stops[4:6]], ["---------------------------------------------------\n",
                                                                    'Dengan "Loop", while\n'])
+
+    def test_a_learners_change_compiled_in_the_page_steps_as_gdb_does(self):
+        """Changes of web/tests/learner-changes/, each in a link to the page,
+        which compiles it with the file beside it (DERET_COMPILER names it):
+        a function of the learner's, stepped over as gdb's "next" does, and
+        doubles, printed as gdb prints them."""
+        if not ARGS.program[-1].endswith(".html"):
+            self.skipTest("the module alone compiles nothing: this is the page's")
+        self.assertTrue(os.environ.get("DERET_COMPILER"), "DERET_COMPILER must name the file beside the page")
+        changes = os.path.join(ARGS.project, "web", "tests", "learner-changes")
+        last = {}
+        for name in ("own-function", "double"):
+            with self.subTest(name), tempfile.TemporaryDirectory() as scratch:
+                source = os.path.join(changes, f"{name}.cpp")
+                program = [*ARGS.program[:-1], "--code", source, ARGS.program[-1]]
+                stops = self.steps_as_gdb(source, None, program, scratch)
+                last[name] = (len(stops), stops[-1]["line"], stops[-1]["variables"][:2])
+        self.assertEqual(last, {
+            "own-function": (105, 56, [{"name": "step", "value": "10"}, {"name": "total", "value": "285"}]),
+            "double": (105, 50, [{"name": "step", "value": "10"}, {"name": "total", "value": "45"}])})
 
     def test_variables_of_other_types_show_as_gdb_prints_them(self):
         with open(os.path.join(ARGS.project, "web", "tests", "programs", "types.cpp"), encoding="utf-8") as file:

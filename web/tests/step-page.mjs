@@ -6,19 +6,25 @@
 // Each row of the trace table must show what the page showed at its pause;
 // the table saved as CSV goes to TRACE.csv.
 //
-//     DERET_BROWSER=chromium|firefox node step-page.mjs --trace STEPS.json TRACE.json deret.html
+//     DERET_BROWSER=chromium|firefox node step-page.mjs [--code MAIN.cpp] --trace STEPS.json TRACE.json deret.html
 //
+// With --code, the page is opened with a link that holds MAIN.cpp
+// (#code=...): the page compiles it, with the file beside it, and the
+// changed program is the one stepped.
 // STEPS.json is taken for wasi-run.mjs's sake and not read: the page has
 // its own table, built in.  It presses "Step" from the program's first
 // wait to its end (a click, then Enter, as the focus stays on it), and
 // Enter in the terminal where the program waits for a line.
-import { writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { pathToFileURL } from "node:url";
 import { WAIT, close, launch, open, state, until } from "./browser.mjs";
+import { encodeCode } from "../page/code-link.js";
 
 const given = process.argv.slice(2);
+const code = given[0] === "--code" ? await encodeCode(readFileSync(given[1], "utf8")) : null;
+if (code !== null) given.splice(0, 2);
 if (given.length !== 4 || given[0] !== "--trace") {
-  console.error("usage: node step-page.mjs --trace STEPS.json TRACE.json deret.html");
+  console.error("usage: node step-page.mjs [--code MAIN.cpp] --trace STEPS.json TRACE.json deret.html");
   process.exit(2);
 }
 const [, , traced, file] = given;
@@ -27,7 +33,12 @@ const REASONS = { notDeclared: "declaration", outOfScope: "scope", notRead: "typ
 const browser = await launch();
 try {
   const { page, seen } = await open(browser);
-  await page.goto(pathToFileURL(file).href);
+  await page.goto(pathToFileURL(file).href + (code === null ? "" : `#code=${code}`));
+  if (code !== null) {
+    await page.waitForFunction(() => document.documentElement.dataset.program === "changed" &&
+      document.documentElement.dataset.state === "reading", { timeout: 180_000, polling: 50 })
+      .catch(async () => assert(false, `the changed program never ran: ${JSON.stringify(await state(page))}`));
+  }
   await until(page, "reading");
   await page.waitForSelector("#step:not([hidden])", { timeout: WAIT });
   const pauses = [];
