@@ -17,7 +17,7 @@ import {
   BROWSER, PAGE, WAIT, audit, close, launch, open, press, said, screen, serve, shot, state, trimmed, until, untilLater,
 } from "./browser.mjs";
 import { go, untilPause } from "./steps.mjs";
-import { paste } from "./browser.mjs";
+import { pause, paste } from "./browser.mjs";
 import { compileAndRun, editing, editorText, keepOutput, saved, typeIn } from "./edits.mjs";
 
 const COMPILER = process.env.DERET_COMPILER;
@@ -193,9 +193,17 @@ describe(`editing the program in ${BROWSER}`, () => {
     await editing(page);
     await typeIn(page, "int spin(int n) {\n  for (;;) { n = n * 3 + 1; }\n  return n;\n}\nint main() {\n  int start = 1;\n  return spin(start);\n}\n");
     await compileAndRun(page, ["running"]);
-    const started = Date.now();
-    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
-    assert.ok(Date.now() - started < 1_000, "the page did not answer while the program looped");
+    // A click's worth of work on the page: it must answer at once, while
+    // the program loops (a page that froze would not answer at all).
+    for (let n = 0; n < 5; n += 1) {
+      const started = Date.now();
+      const answered = await Promise.race([
+        page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(true), 0))),
+        pause(1_000).then(() => false),
+      ]);
+      assert.ok(answered && Date.now() - started < 1_000, "the page did not answer while the program looped");
+      await pause(100);
+    }
     await page.focus("#terminal textarea");
     const pressed = Date.now();
     await press(page, "KeyC");
