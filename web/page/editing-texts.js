@@ -15,6 +15,10 @@ export const EDITING_TEXTS = {
     compiling: "Compiling main.cpp…",
     compileFailedOne: "main.cpp did not compile: 1 error. The compiler's messages are below the editor.",
     compileFailed: "main.cpp did not compile: {errors} errors. The compiler's messages are below the editor.",
+    refusedEmpty: "main.cpp is empty: there is nothing to compile.",
+    refusedLarge: "main.cpp is longer than 64 KiB, more than the page compiles.",
+    refusedUtf8: "main.cpp is not UTF-8 text, which the compiler reads.",
+    refusedOther: "main.cpp was not compiled.",
     compilerBroken: "The compiler failed: {message}. The page runs its own program again.",
     noJspi: "This browser cannot run a changed program: it lacks JavaScript Promise Integration " +
       "for WebAssembly. The page's own program still runs.",
@@ -41,6 +45,10 @@ export const EDITING_TEXTS = {
     compiling: "Mengompilasi main.cpp…",
     compileFailedOne: "main.cpp tidak dapat dikompilasi: 1 kesalahan. Pesan kompilator ada di bawah editor.",
     compileFailed: "main.cpp tidak dapat dikompilasi: {errors} kesalahan. Pesan kompilator ada di bawah editor.",
+    refusedEmpty: "main.cpp kosong: tidak ada yang dapat dikompilasi.",
+    refusedLarge: "main.cpp lebih panjang daripada 64 KiB, melebihi batas yang dikompilasi halaman ini.",
+    refusedUtf8: "main.cpp bukan teks UTF-8, padahal kompilator membaca UTF-8.",
+    refusedOther: "main.cpp tidak dikompilasi.",
     compilerBroken: "Kompilator gagal: {message}. Halaman ini menjalankan lagi programnya sendiri.",
     noJspi: "Peramban ini tidak dapat menjalankan program yang diubah: peramban ini tidak memiliki " +
       "JavaScript Promise Integration untuk WebAssembly. Program asli halaman ini tetap berjalan.",

@@ -23,6 +23,7 @@ import { EDITING_TEXTS } from "./editing-texts.js";
 
 const KEPT = "deret-main.cpp"; // where the browser keeps the learner's text
 const SIDE = new Set(["editing.js", "compiler-worker.js", "program-worker.js"]);
+const REFUSED = { empty: "refusedEmpty", "too-large": "refusedLarge", "not-utf8": "refusedUtf8" };
 const TRAPS = { stack: "trapStack", divide: "trapDivide", abort: "trapAbort", memory: "trapMemory", other: "trapOther" };
 
 const keep = (text) => {
@@ -177,7 +178,9 @@ export function install(parts) {
       tell(result.failed.diagnostics);
       const errors = result.failed.diagnostics.filter(({ severity }) => severity === "error").length;
       setState("compile-failed");
-      say(errors === 1 ? "compileFailedOne" : "compileFailed", { errors });
+      // a text the compiler is not given: empty, too long, not UTF-8
+      if (result.failed.refused) say(REFUSED[result.failed.refused] ?? "refusedOther");
+      else say(errors === 1 ? "compileFailedOne" : "compileFailed", { errors });
       return;
     }
     const { wasm, table, diagnostics: found } = result.compiled;

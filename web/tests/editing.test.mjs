@@ -286,4 +286,56 @@ describe(`editing the program in ${BROWSER}`, () => {
       }
     }
   });
+
+  test("a text the compiler is not given, and a header that does not exist: told as such", async () => {
+    const { page } = await opened();
+    await editing(page);
+    for (const [text, status, listed] of [
+      ["   \n\n", "main.cpp is empty: there is nothing to compile.", []],
+      [`int main() { return 0; }\n${"// padding\n".repeat(6_000)}`,
+       "main.cpp is longer than 64 KiB, more than the page compiles.", []],
+      ["#include <nonesuch.h>\nint main() { return 0; }\n",
+       "main.cpp did not compile: 1 error. The compiler's messages are below the editor.",
+       [["1", "10", "error", "'nonesuch.h' file not found"]]],
+    ]) {
+      await typeIn(page, text);
+      await compileAndRun(page);
+      assert.equal((await state(page)).state, "compile-failed");
+      assert.equal(await said(page), status);
+      const items = await page.evaluate(() => [...document.querySelectorAll("#diagnostics li")].map((item) =>
+        [item.dataset.line, item.dataset.column, item.dataset.severity, item.textContent]));
+      assert.deepEqual(items.map(([line, column, severity, words]) => [line, column, severity,
+        words.replace(/^.*?(error|warning): /, "")]), listed);
+    }
+    await page.close();
+  });
+
+  test("a flood of output: the page answers, Ctrl+C ends it, and the terminal is usable after", async () => {
+    const { page } = await opened();
+    await editing(page);
+    await typeIn(page, "#include <cstdio>\nint main() {\n  long n = 0;\n  for (;;) std::printf(\"line %ld\\n\", n++);\n}\n");
+    await compileAndRun(page, ["running"]);
+    await pause(1_000);
+    const started = Date.now();
+    const answered = await Promise.race([page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(true), 0))),
+                                         pause(1_000).then(() => false)]);
+    assert.ok(answered, "the page did not answer while the program wrote");
+    assert.ok(Date.now() - started < 1_000);
+    await page.focus("#terminal textarea");
+    const pressed = Date.now();
+    await press(page, "KeyC");
+    await until(page, "exited", 5_000);
+    assert.ok(Date.now() - pressed < 1_500, `Ctrl+C took ${Date.now() - pressed} ms`);
+    assert.equal((await state(page)).exitStatus, "130");
+    // Compile and run once more: the terminal starts clean and takes keys
+    await typeIn(page, fewer);
+    await compileAndRun(page, ["reading"]);
+    assert.deepEqual((await screen(page)).rows.slice(0, 4), [
+      "DERET BIL ANGAN DENGAN KENAIKAN POLA BILANGAN BULAT",
+      "---------------------------------------------------",
+      "Dengan Loop while",
+      "0 1 3 6 10",
+    ]);
+    await page.close();
+  });
 });
