@@ -121,7 +121,8 @@ export function install(parts) {
   function tell(found) {
     diagnostics.replaceChildren(...found.map(({ line, column, severity, text }) => {
       const item = element("li", {}, text);
-      Object.assign(item.dataset, { line, column, severity });
+      // an error of a header's or the linker's has no line in main.cpp
+      Object.assign(item.dataset, { severity, ...(line !== null && { line, column }) });
       return item;
     }));
     diagnostics.parentElement.hidden = found.length === 0;
