@@ -10,15 +10,15 @@
 // Each program is compiled once: the compiler is the slow part.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, existsSync } from "node:fs";
+import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, existsSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import {
   BROWSER, PAGE, WAIT, audit, close, launch, open, press, said, screen, serve, shot, state, trimmed, until, untilLater,
 } from "./browser.mjs";
 import { go, untilPause } from "./steps.mjs";
-import { pause, paste } from "./browser.mjs";
-import { compileAndRun, editing, editorText, keepOutput, saved, typeIn } from "./edits.mjs";
+import { clickStill, pause, paste } from "./browser.mjs";
+import { COMPILED, compileAndRun, editing, editorText, keepOutput, saved, typeIn } from "./edits.mjs";
 
 const COMPILER = process.env.DERET_COMPILER;
 const CHANGES = process.env.DERET_CHANGES;
@@ -337,5 +337,42 @@ describe(`editing the program in ${BROWSER}`, () => {
       "0 1 3 6 10",
     ]);
     await page.close();
+  });
+
+  test("the page alone: it says what to put beside it, the learner may pick the file, and a wrong one is refused", async () => {
+    const file = basename(COMPILER);
+    // a copy of the file with one character of its text changed
+    const damaged = mkdtempSync(join(tmpdir(), "deret-damaged-"));
+    try {
+      const css = readFileSync(COMPILER, "latin1");
+      const at = css.indexOf(":", css.indexOf("--deret-clang-0:") + 20) + 40;
+      writeFileSync(join(damaged, file), css.slice(0, at) + (css[at] === "A" ? "B" : "A") + css.slice(at + 1), "latin1");
+      copyFileSync(PAGE, join(damaged, "deret.html"));
+      for (const [folder, told] of [
+        [here.alone, `The editor and the compiler are in a file of their own, ${file}, which this page could not read. ` +
+          "Put it in the same folder as this page and press Edit the program again, or choose it below."],
+        [damaged, `The file ${file} is not the one this page was made with, so it was not used. ` +
+          "Download it again with the page, or choose the right one below."],
+      ]) {
+        const { page, seen } = await opened("", folder);
+        await clickStill(page, "#edit");
+        await page.waitForFunction((told) => document.getElementById("status").textContent === told,
+                                   { timeout: COMPILED }, told)
+          .catch(async () => assert.fail(`the status says ${await said(page)}`));
+        assert.equal((await state(page)).state, "reading", "the page's own program no longer waits");
+        assert.ok(await page.$eval("#pick-compiler", (input) => !input.closest("p").hidden), "no way to choose the file");
+        if (folder === here.alone) { // the learner picks the right file
+          const [input] = await Promise.all([page.$("#pick-compiler")]);
+          await input.uploadFile(COMPILER);
+          await page.waitForSelector("#editor .cm-content", { timeout: COMPILED, visible: true })
+            .catch(async () => assert.fail(`no editor from the file picked: ${await said(page)}`));
+          assert.equal(await editorText(page), source);
+        }
+        assert.deepEqual(seen.errors.filter((error) => !/ERR_FILE_NOT_FOUND|Failed to load resource|deret-1/.test(error)), []);
+        await page.close();
+      }
+    } finally {
+      rmSync(damaged, { recursive: true, force: true });
+    }
   });
 });
