@@ -375,4 +375,34 @@ describe(`editing the program in ${BROWSER}`, () => {
       rmSync(damaged, { recursive: true, force: true });
     }
   });
+
+  test("a link the program writes opens only once the learner says so, asked in the page's language", async () => {
+    const { page } = await opened();
+    await editing(page);
+    await typeIn(page, "#include <iostream>\nint main() {\n  std::cout << \"\\033]8;;https://example.com/\\033\\\\here\\033]8;;\\033\\\\\" << std::endl;\n" +
+                       "  std::cin.get();\n  return 0;\n}\n");
+    await compileAndRun(page, ["reading"]);
+    assert.equal((await screen(page)).rows[0], "here");
+    const asked = [];
+    page.on("dialog", (dialog) => {
+      asked.push(dialog.message());
+      dialog.dismiss();
+    });
+    const before = (await here.browser.pages()).length;
+    // the middle of the link's second cell
+    const box = await page.$eval("#terminal .xterm-screen", (screen) => {
+      const { left, top, width, height } = screen.getBoundingClientRect();
+      return { left, top, width, height, cols: window.deretTerminal.cols, rows: window.deretTerminal.rows };
+    });
+    const x = box.left + 1.5 * (box.width / box.cols);
+    const y = box.top + 0.5 * (box.height / box.rows);
+    await page.mouse.move(x, y);
+    await pause(300);
+    await page.mouse.click(x, y);
+    for (let waited = 0; asked.length === 0 && waited < WAIT; waited += 100) await pause(100);
+    assert.deepEqual(asked, ["The program wrote a link to https://example.com/. Open it in a new tab?"]);
+    await pause(500);
+    assert.equal((await here.browser.pages()).length, before, "the link was followed");
+    await page.close();
+  });
 });
