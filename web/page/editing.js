@@ -120,7 +120,8 @@ export function install(parts) {
   // What the compiler said, listed under the editor and marked in it.
   function tell(found) {
     diagnostics.replaceChildren(...found.map(({ line, column, severity, text }) => {
-      const item = element("li", {}, text);
+      // as the compiler writes it, with where in main.cpp
+      const item = element("li", {}, `${line === null ? "" : `main.cpp:${line}:${column}: `}${severity}: ${text}`);
       // an error of a header's or the linker's has no line in main.cpp
       Object.assign(item.dataset, { severity, ...(line !== null && { line, column }) });
       return item;

@@ -97,7 +97,7 @@ describe(`editing the program in ${BROWSER}`, () => {
     const listed = await page.evaluate(() => [...document.querySelectorAll("#diagnostics li")].map((item) =>
       ({ ...item.dataset, text: item.textContent })));
     assert.deepEqual(listed.map(({ line, column, severity }) => [line, column, severity]), [["2", "10", "error"]]);
-    assert.match(listed[0].text, /use of undeclared identifier 'x'/);
+    assert.equal(listed[0].text, "main.cpp:2:10: error: use of undeclared identifier 'x'");
     assert.equal(await said(page), "main.cpp did not compile: 1 error. The compiler's messages are below the editor.");
     await page.close();
   });
