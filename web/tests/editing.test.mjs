@@ -405,4 +405,31 @@ describe(`editing the program in ${BROWSER}`, () => {
     assert.equal((await here.browser.pages()).length, before, "the link was followed");
     await page.close();
   });
+
+  test("after a changed program, Restore runs the page's own again, stepped with its own table", async () => {
+    const { page } = await opened();
+    await editing(page);
+    // a changed program with other variables than deret's
+    await typeIn(page, "#include <iostream>\nint main() {\n  int a = 1;\n  double b = 2.5;\n  std::cout << a + b << std::endl;\n" +
+                       "  std::cin.get();\n  return 0;\n}\n");
+    await compileAndRun(page, ["reading"]);
+    await page.click("#step");
+    await untilPause(page, 1);
+    const columns = () => page.evaluate(() => [...document.querySelectorAll("#trace thead th code")].map((code) => code.textContent));
+    assert.deepEqual(await columns(), ["a", "b"]);
+    await page.click("#restore");
+    await until(page, "reading");
+    assert.equal((await state(page)).program, undefined);
+    // the address follows within its cooldown of a few tenths of a second
+    await page.waitForFunction(() => location.hash === "", { timeout: WAIT })
+      .catch(async () => assert.fail(`the address still holds ${await page.evaluate(() => location.hash)}`));
+    await page.click("#step");
+    await untilPause(page, 1);
+    for (let pause = 2; pause <= 4; pause += 1) await go(page, pause);
+    assert.deepEqual(await columns(), ["step", "total", "done", "index"]);
+    const fields = await state(page);
+    assert.equal(fields.line, "22");
+    assert.equal(fields.program, undefined);
+    await page.close();
+  });
 });
