@@ -355,6 +355,7 @@ describe(`editing the program in ${BROWSER}`, () => {
           "Download it again with the page, or choose the right one below."],
       ]) {
         const { page, seen } = await opened("", folder);
+        await page.evaluate(() => localStorage.removeItem("deret-main.cpp")); // what other cases kept
         await clickStill(page, "#edit");
         await page.waitForFunction((told) => document.getElementById("status").textContent === told,
                                    { timeout: COMPILED }, told)
