@@ -240,6 +240,40 @@ class Trace(unittest.TestCase):
         self.assertEqual([stop["written"] for stop in stops[4:6]], ["---------------------------------------------------\n",
                                                                    'Dengan "Loop", while\n'])
 
+    def test_a_first_courses_changes_step_as_gdb_does(self):
+        """Changes of web/tests/learner-changes/ that step with Enter as
+        their input, each compiled under node as the page compiles it
+        (web/tests/compile-changes.mjs, with the file beside the page that
+        DERET_COMPILER's compiler.json names) and stepped by the module
+        itself: every pause as gdb's "next" gives it."""
+        if ARGS.program[-1].endswith(".html"):
+            self.skipTest("the page compiles these itself: see the test after")
+        described = os.environ.get("DERET_COMPILER")
+        self.assertTrue(described, "DERET_COMPILER must name the build's compiler.json")
+        changes = os.path.join(ARGS.project, "web", "tests", "learner-changes")
+        names = ("loop-bounds", "false-at-start", "while-loop", "long-long", "own-function", "double", "warning")
+        with tempfile.TemporaryDirectory() as scratch:
+            made = subprocess.run([ARGS.program[0], "--no-warnings",
+                                   os.path.join(ARGS.project, "web", "tests", "compile-changes.mjs"), described, scratch,
+                                   *(os.path.join(changes, f"{name}.cpp") for name in names)],
+                                  capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=TIMEOUT * 3)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            counts = {}
+            for name in names:
+                with self.subTest(name):
+                    program = [*ARGS.program[:-1], os.path.join(scratch, f"{name}.wasm")]
+                    stops = self.steps_as_gdb(os.path.join(changes, f"{name}.cpp"), os.path.join(scratch, f"{name}.json"),
+                                              program, scratch)
+                    counts[name] = len(stops)
+        # deret's 105 pauses are 6 before the do ... while, 5 a round of it,
+        # 5 between the loops, 4 a round of the for and 4 after it: five
+        # rounds and fifteen give 100; a do ... while false from the start
+        # runs one round (60); a while in its place tests its condition
+        # eleven times (106); a statement that does nothing, the warning's,
+        # is no line to pause at (104)
+        self.assertEqual(counts, {"loop-bounds": 100, "false-at-start": 60, "while-loop": 106, "long-long": 105,
+                                  "own-function": 105, "double": 105, "warning": 104})
+
     def test_a_learners_change_compiled_in_the_page_steps_as_gdb_does(self):
         """Changes of web/tests/learner-changes/, each in a link to the page,
         which compiles it with the file beside it (DERET_COMPILER names it):
@@ -247,7 +281,7 @@ class Trace(unittest.TestCase):
         doubles, printed as gdb prints them."""
         if not ARGS.program[-1].endswith(".html"):
             self.skipTest("the module alone compiles nothing: this is the page's")
-        self.assertTrue(os.environ.get("DERET_COMPILER"), "DERET_COMPILER must name the file beside the page")
+        self.assertTrue(os.environ.get("DERET_COMPILER"), "DERET_COMPILER must name the build's compiler.json")
         changes = os.path.join(ARGS.project, "web", "tests", "learner-changes")
         last = {}
         for name in ("own-function", "double"):
