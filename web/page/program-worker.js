@@ -26,7 +26,9 @@
 import { Stepper } from "./stepper.js";
 
 const SUCCESS = 0, BADF = 8, NOSYS = 52, SPIPE = 70;
-const UNDRAWN = 64 * 1024; // bytes of output sent and not drawn, at most, before a write waits
+// bytes of output sent and not drawn, at most, before a write waits: more
+// keeps the page's thread busy between frames with a flood of short lines
+const UNDRAWN = 8 * 1024;
 const PAGE = 65536; // bytes of a page of WebAssembly memory
 
 class Exit extends Error {

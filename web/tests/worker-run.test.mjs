@@ -248,8 +248,8 @@ describe(`a changed program's run in ${BROWSER}`, () => {
     const ms = await here.page.evaluate(() => harness.stop(null));
     assert.ok(ms < 1000, `dropped in ${ms} ms`);
     assert.equal((await current()).result.status, null);
-    // Never more than 64 KiB and one write (a line) ahead of what was drawn
-    assert.ok(now.mostUndrawn <= 65536 + 73, `${now.mostUndrawn} bytes were written and not drawn`);
+    // Never more than 8 KiB and one write (a line) ahead of what was drawn
+    assert.ok(now.mostUndrawn <= 8192 + 73, `${now.mostUndrawn} bytes were written and not drawn`);
     assert.ok(now.drawnTo > 0, "nothing was drawn");
     figures.floodBytesPerSecond = Math.round((now.written - first.written) / ((now.sinceStart - first.sinceStart) / 1000));
     figures.floodMostUndrawn = now.mostUndrawn;
