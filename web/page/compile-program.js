@@ -26,8 +26,12 @@ export const COMPILE = ["-O0", "-g", "-fno-exceptions", "-std=c++17"];
 // data; memory bounded; stdout's address exported for what std::cout holds.
 export const LINK = ["-Wl,--stack-first", "-Wl,-z,stack-size=1048576", "-Wl,--max-memory=67108864",
                      "-Wl,--export=stdout"];
-// What the precompiled header holds, built by the same compiler with COMPILE.
-export const HEADER = "#include <iostream>\n#include <string>\n";
+// What the precompiled header holds, built by the same compiler with COMPILE:
+// <iostream>, which nearly every learner's program includes.  It is used
+// only for a source that includes it itself, so that nothing compiles in the
+// page that a compiler without it would refuse.
+export const HEADER = "#include <iostream>\n";
+const INCLUDES_HEADER = /^[ \t]*#[ \t]*include[ \t]*<iostream>/m;
 export const MAX_SOURCE = 64 * 1024; // bytes of UTF-8
 
 // Why a source is not given to the compiler: "empty" (nothing but blanks),
@@ -108,9 +112,9 @@ export async function compileProgram(runClang, source, options = {}) {
 
   progress("compile");
   const files = { "main.cpp": source };
-  const pch = header ? ["-include-pch", "pch.h.pch"] : [];
+  const pch = header && INCLUDES_HEADER.test(source) ? ["-include-pch", "pch.h.pch"] : [];
   // The header stays beside it: the compiler checks that it has not changed.
-  if (header) Object.assign(files, { "pch.h": HEADER, "pch.h.pch": header });
+  if (pch.length) Object.assign(files, { "pch.h": HEADER, "pch.h.pch": header });
   // The assembly comes on standard output: written to a file of the
   // compiler's own in its many small writes, it took ten times as long.
   const chunks = [];

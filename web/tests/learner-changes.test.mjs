@@ -38,6 +38,13 @@ const CASES = [
       { line: 36, column: 11, severity: "warning", text: "equality comparison result unused [-Wunused-comparison]" },
     ],
   },
+  // the header the page precompiles is no #include of the learner's
+  {
+    name: "missing-include", diagnostics: [
+      { line: 5, column: 5, severity: "error", text: "use of undeclared identifier 'std'" },
+      { line: 5, column: 76, severity: "error", text: "use of undeclared identifier 'std'" },
+    ],
+  },
   {
     name: "compile-error", diagnostics: [
       { line: 31, column: 15, severity: "error", text: "expected ';' after expression" },
