@@ -364,7 +364,9 @@ describe(`editing the program in ${BROWSER}`, () => {
         assert.ok(await page.$eval("#pick-compiler", (input) => !input.closest("p").hidden), "no way to choose the file");
         if (folder === here.alone) { // the learner picks the right file
           const [input] = await Promise.all([page.$("#pick-compiler")]);
-          await input.uploadFile(COMPILER);
+          // the copy beside the test's page: the build's folder may have a
+          // name that the browser, in the C locale, cannot open
+          await input.uploadFile(join(here.folder, file));
           await page.waitForSelector("#editor .cm-content", { timeout: COMPILED, visible: true })
             .catch(async () => assert.fail(`no editor from the file picked: ${await said(page)}`));
           assert.equal(await editorText(page), source);
