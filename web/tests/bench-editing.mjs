@@ -21,13 +21,6 @@ import { basename, join } from "node:path";
 import { BROWSER, close, launch, open, until, untilLater } from "./browser.mjs";
 import { compileAndRun, editing, typeIn } from "./edits.mjs";
 
-
-// A run that only checks the page (the second release, as another user)
-// measures nothing: DERET_BENCH=off.
-if (process.env.DERET_BENCH === "off") {
-  console.log("bench-editing.mjs: not measured in this run (DERET_BENCH=off)");
-  process.exit(0);
-}
 const RUNS = Number(process.env.DERET_RUNS ?? 5);
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const s = (ms) => `${(ms / 1000).toFixed(2)} s`;

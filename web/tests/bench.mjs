@@ -24,13 +24,6 @@ import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-
-// A run that only checks the page (the second release, as another user)
-// measures nothing: DERET_BENCH=off.
-if (process.env.DERET_BENCH === "off") {
-  console.log("bench.mjs: not measured in this run (DERET_BENCH=off)");
-  process.exit(0);
-}
 const LOADS = Number(process.env.DERET_LOADS ?? 9); // of each kind, in turn
 const LAST = 104; // the last pause before the program waits, at line 49
 const WINDOWS = (process.env.DERET_WINDOWS ?? "1000x700,1000x900,1366x768").split(",").map((size) => {
