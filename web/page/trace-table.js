@@ -16,6 +16,16 @@ import { toCsv } from "./csv.js";
 
 const REASONS = { scope: "outOfScope", declaration: "notDeclared", type: "notRead" };
 
+// A run to a late pause (a link's, or Continue's to a breakpoint) records
+// many at once: the rows the box can show above the pause's own go in with
+// it, and the ones before them a few hundred a task, from the frame after
+// the one that draws it (the current row is brought into sight in that
+// one), while the table is aria-busy.  They go in above rows that stay
+// where they are in the box.
+const AT_ONCE = 24; // rows at most with the pause shown: more than the box's height
+const A_TASK = 250;
+const afterFrame = (then) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(then)));
+
 // The program's text as a cell shows it: each line end marked with ↵.
 const marked = (text) => text.replaceAll("\n", "\u21b5");
 
@@ -59,8 +69,7 @@ export class TraceTable {
   // changed program has others).
   columns(names) {
     this.names = names;
-    this.session = null;
-    this.body.replaceChildren();
+    this.clear(null);
     const { table } = this;
     for (const header of table.tHead.querySelectorAll("th.variable")) header.remove();
     const written = table.tHead.querySelector('[data-text="written"]');
@@ -91,14 +100,25 @@ export class TraceTable {
 
   // The rows of the session's pauses, with the one shown marked.
   sync(session) {
-    if (session !== this.session) {
-      this.session = session;
-      this.body.replaceChildren();
+    if (session !== this.session) this.clear(session);
+    const { pauses } = session;
+    if (pauses.length - this.count > AT_ONCE) {
+      this.fillIn(); // any still missing from before first
+      this.missing = { from: this.count, to: pauses.length - AT_ONCE };
+      this.count = this.missing.to;
+      this.table.setAttribute("aria-busy", "true");
+      const later = () => {
+        if (this.missing && this.session === session) this.fillIn(A_TASK);
+        if (this.missing && this.session === session) afterFrame(later);
+      };
+      afterFrame(later);
     }
     const rows = [];
-    for (let n = this.body.rows.length; n < session.pauses.length; n += 1) rows.push(this.row(session.pauses[n], n + 1));
+    for (let n = this.count; n < pauses.length; n += 1) rows.push(this.row(pauses[n], n + 1));
     this.body.append(...rows);
-    const current = this.body.rows[session.at];
+    this.count = pauses.length;
+    if (!this.rowOf(session.at)) this.fillIn(); // a pause among those missing is shown
+    const current = this.rowOf(session.at);
     for (const row of this.body.querySelectorAll('[aria-current="true"]')) {
       row.removeAttribute("aria-current");
       row.tabIndex = -1;
@@ -117,6 +137,41 @@ export class TraceTable {
         if (this.due) this.reveal(this.due);
       });
     }
+  }
+
+  // No rows, for session's.
+  clear(session) {
+    this.session = session;
+    this.body.replaceChildren();
+    this.count = 0; // the pauses with rows, but for those missing
+    this.missing = null; // { from, to }: the pauses whose rows are still to go in
+    this.table.removeAttribute("aria-busy");
+  }
+
+  // The row of the pause at index, or null where it is still missing.
+  rowOf(index) {
+    const { missing } = this;
+    if (!missing || index < missing.from) return this.body.rows[index];
+    return index >= missing.to ? this.body.rows[index - (missing.to - missing.from)] : null;
+  }
+
+  // Up to count of the missing rows go in (all, without count), the latest
+  // first, above the rows after them.
+  fillIn(count = Infinity) {
+    const { missing } = this;
+    if (!missing) return;
+    const from = Math.max(missing.from, missing.to - count);
+    const rows = [];
+    for (let n = from; n < missing.to; n += 1) rows.push(this.row(this.session.pauses[n], n + 1));
+    // (where the browser does not anchor the box's scroll, by hand)
+    const anchored = CSS.supports("overflow-anchor", "auto") && getComputedStyle(this.box).overflowAnchor !== "none";
+    const height = anchored ? 0 : this.box.scrollHeight;
+    this.body.rows[missing.from].before(...rows);
+    if (!anchored) this.box.scrollTop += this.box.scrollHeight - height;
+    missing.to = from;
+    if (missing.to > missing.from) return;
+    this.missing = null;
+    this.table.removeAttribute("aria-busy");
   }
 
   row(pause, number) {

@@ -16,7 +16,8 @@
 // - A link: from the start of a load of the page at #pause=104, the last
 //   pause before the wait, to that pause shown; against a plain load of the
 //   same page to the wait (data-state=reading), loads of each in turn.
-//   Whether the table's box was in sight then is told with it.
+//   Whether the table's box was in sight then is told with it, and when
+//   the trace table had all its rows (those above the box's go in after).
 // - Continue to a breakpoint on that pause's line, from the first pause,
 //   against the same plain load.
 import { BROWSER, WAIT, close, launch, open, serve } from "./browser.mjs";
@@ -44,10 +45,13 @@ try {
   // And, for the timing in the page, until pause number is shown.
   await page.evaluateOnNewDocument(() => {
     window.reached = {};
+    // And when the trace table was whole again, after a run to a late pause.
     new MutationObserver(() => {
       const { state, pause } = document.documentElement.dataset;
       window.reached[state === "paused" ? `pause ${pause}` : state] ??= performance.now();
-    }).observe(document, { subtree: true, attributeFilter: ["data-state", "data-pause"] });
+      if (document.querySelector("#trace[aria-busy]")) window.reached.busy ??= true;
+      else if (window.reached.busy) window.reached.whole ??= performance.now();
+    }).observe(document, { subtree: true, attributeFilter: ["data-state", "data-pause", "aria-busy"] });
     window.untilShown = (number, wait) => new Promise((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error(`no pause ${number}`)), wait);
       const watch = new MutationObserver(() => {
@@ -133,11 +137,13 @@ try {
                   `median ${ms(median(steps.drawn))}, 90th percentile ${ms(percentile(steps.drawn, 90))}`);
       if (scrolled !== (await page.evaluate(() => scrollY))) throw new Error("stepping moved the page");
 
-      const times = { load: [], link: [], breakpoint: [] };
+      const times = { load: [], link: [], whole: [], breakpoint: [] };
       let linked = "";
       for (let n = 0; n < LOADS; n += 1) {
         times.load.push(await load("", "reading"));
         times.link.push(await load(`#pause=${LAST}`, `pause ${LAST}`));
+        await page.waitForFunction(() => !document.querySelector("#trace[aria-busy]"), { timeout: WAIT, polling: 10 });
+        times.whole.push(await page.evaluate((last) => window.reached.whole ?? window.reached[`pause ${last}`], LAST));
         linked ||= await inSight();
         await load("#pause=1&break=49", "pause 1");
         times.breakpoint.push(await page.evaluate(async (last, wait) => {
@@ -151,7 +157,7 @@ try {
       const plain = median(times.load);
       console.log(`${BROWSER}, ${speed}, median of ${LOADS}: a load to the wait ${ms(plain)}; ` +
                   `#pause=${LAST} to that pause ${ms(median(times.link))} (${(median(times.link) / plain).toFixed(2)}, ` +
-                  `${linked}); Continue from pause 1 to a breakpoint at pause ${LAST} ${ms(median(times.breakpoint))} ` +
+                  `${linked}; the trace table whole at ${ms(median(times.whole))}); Continue from pause 1 to a breakpoint at pause ${LAST} ${ms(median(times.breakpoint))} ` +
                   `(${(median(times.breakpoint) / plain).toFixed(2)})`);
       if (slowdown > 1) await page.emulateCPUThrottling(null);
     }

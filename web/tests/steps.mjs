@@ -9,10 +9,12 @@ export async function go(page, wanted, selector = "#step") {
   await untilPause(page, wanted);
 }
 
+// (with the whole trace table: after a run to a late pause, the rows
+// before the box's go in after its frame, while the table is aria-busy)
 export async function untilPause(page, wanted) {
   await page.waitForFunction((wanted) => {
     const { state, pause } = document.documentElement.dataset;
-    return state === "paused" && pause === String(wanted);
+    return state === "paused" && pause === String(wanted) && !document.querySelector("#trace[aria-busy]");
   }, { timeout: WAIT, polling: 10 }, wanted)
     .catch(async () => assert.fail(`no pause ${wanted}: ${JSON.stringify(await state(page))}, status ` +
                                    JSON.stringify(await page.evaluate(() => document.getElementById("status").textContent))));

@@ -26,13 +26,17 @@ const TITLE = trimmed(LINES.slice(0, 3));
 
 // The trace table's rows as text: "pause line | cell | cell ...", a
 // variable's cell as "value" or its reason, with "*" where it is marked
-// changed; and which rows are current.
-const rows = (page) => page.evaluate(() => [...document.querySelectorAll("#trace tbody tr")].map((row) =>
-  [`${row.dataset.pause} ${row.dataset.line}`, ...[...row.querySelectorAll("[data-name]")].map((cell) =>
-    ("value" in cell.dataset ? cell.dataset.value : cell.querySelector(".reason").textContent) +
-    ("changed" in cell.dataset ? "*" : "")),
-   JSON.stringify(row.querySelector("[data-written]").dataset.written)].join(" | ") +
-  (row.getAttribute("aria-current") === "true" ? " <" : "")));
+// changed; and which rows are current.  (Once the table is whole: after a
+// run to a late pause it is aria-busy while the rows above the box's go in.)
+async function rows(page) {
+  await page.waitForFunction(() => !document.querySelector("#trace[aria-busy]"), { timeout: WAIT, polling: 10 });
+  return page.evaluate(() => [...document.querySelectorAll("#trace tbody tr")].map((row) =>
+    [`${row.dataset.pause} ${row.dataset.line}`, ...[...row.querySelectorAll("[data-name]")].map((cell) =>
+      ("value" in cell.dataset ? cell.dataset.value : cell.querySelector(".reason").textContent) +
+      ("changed" in cell.dataset ? "*" : "")),
+     JSON.stringify(row.querySelector("[data-written]").dataset.written)].join(" | ") +
+    (row.getAttribute("aria-current") === "true" ? " <" : "")));
+}
 
 // The pause shown as a learner sees it: the line, main's variables, the
 // terminal's rows, and the timeline.
@@ -100,8 +104,8 @@ async function linkedIn(here, file, hash, window) {
   const { page, seen } = await open(here.browser, window === "phone" ? { phone: true } : {});
   if (window !== "phone") await page.setViewport(window);
   await page.goto(`${here.site.url}${file}${hash}`);
-  await page.waitForFunction(() => ["paused", "reading", "error"].includes(document.documentElement.dataset.state),
-                             { timeout: WAIT, polling: 10 });
+  await page.waitForFunction(() => ["paused", "reading", "error"].includes(document.documentElement.dataset.state) &&
+                             !document.querySelector("#trace[aria-busy]"), { timeout: WAIT, polling: 10 });
   await tableInSight(page);
   return { page, seen };
 }
@@ -375,8 +379,8 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     const linked = async (hash) => {
       const { page, seen } = await open(here.browser);
       await page.goto(`${here.site.url}deret.html${hash}`);
-      await page.waitForFunction(() => ["paused", "reading", "exited", "error"].includes(document.documentElement.dataset.state),
-                                 { timeout: WAIT, polling: 10 });
+      await page.waitForFunction(() => ["paused", "reading", "exited", "error"].includes(document.documentElement.dataset.state) &&
+                                 !document.querySelector("#trace[aria-busy]"), { timeout: WAIT, polling: 10 });
       return { page, seen, runs: (await state(page)).runs };
     };
     for (const at of [1, 54, 104]) {
@@ -431,6 +435,58 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
                       "for input after pause 104, at line 49: type a line in the terminal and press Enter."]);
     await page.keyboard.press("Enter");
     await untilPause(page, 105);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("a link to a late pause: the rows in the box with it, the others after, and nothing in the box moves", { timeout: 120_000 }, async () => {
+    const { page, seen } = await open(here.browser);
+    await page.setViewport({ width: 1000, height: 1600 }); // the table's box in sight as the page opens
+    // How the table stands in each frame from the pause shown on: its
+    // rows, whether it is busy, and where the current row is in its box
+    // (which is brought into sight in the frame after).
+    await page.evaluateOnNewDocument(() => {
+      window.frames = [];
+      const where = () => {
+        const box = document.querySelector(".trace .box").getBoundingClientRect();
+        const row = document.querySelector('#trace [aria-current="true"]').getBoundingClientRect();
+        return { rows: document.querySelectorAll("#trace tbody tr").length, busy: document.querySelector("#trace").getAttribute("aria-busy"),
+                 top: Math.round(row.top - box.top), inBox: row.top >= box.top && row.bottom <= box.bottom + 1 };
+      };
+      const frame = () => {
+        window.frames.push(where());
+        if (window.frames.length < 10) requestAnimationFrame(frame);
+      };
+      new MutationObserver(() => {
+        if (document.documentElement.dataset.pause === "104" && !window.frames.length) frame();
+      }).observe(document, { subtree: true, attributeFilter: ["data-pause"] });
+    });
+    await page.goto(`${here.site.url}deret.html#pause=104`);
+    await untilPause(page, 104);
+    await page.waitForFunction(() => window.frames.length === 10, { timeout: WAIT });
+    const frames = await page.evaluate(() => window.frames);
+    const inSight = frames.findIndex((frame) => frame.inBox);
+    assert.ok(inSight >= 0 && frames[inSight].busy === "true" && frames[inSight].rows === 24 && frames.at(-1).rows === 104,
+              `the row in sight before the rows above it come in: ${JSON.stringify(frames)}`);
+    assert.deepEqual(frames.slice(inSight).map(({ top, inBox }) => ({ top, inBox })),
+                     Array(frames.length - inSight).fill({ top: frames[inSight].top, inBox: true }), "the row moved in its box");
+    assert.deepEqual(await page.$$eval("#trace tbody tr", (rows) => rows.map((row) => Number(row.dataset.pause))),
+                     Array.from({ length: 104 }, (_, n) => n + 1));
+    // A pause whose row has not come in yet, shown at once: the timeline
+    // dragged to pause 5 as pause 104 is shown.
+    await page.evaluateOnNewDocument(() => {
+      new MutationObserver(() => {
+        if (document.documentElement.dataset.pause !== "104" || window.dragged) return;
+        window.dragged = document.querySelectorAll("#trace tbody tr").length;
+        const timeline = document.getElementById("timeline");
+        timeline.value = 5;
+        timeline.dispatchEvent(new Event("input", { bubbles: true }));
+      }).observe(document, { subtree: true, attributeFilter: ["data-pause"] });
+    });
+    await page.goto(`${here.site.url}deret.html?again#pause=104`);
+    await untilPause(page, 5);
+    assert.deepEqual([await page.evaluate(() => window.dragged), (await rows(page)).filter((row) => row.endsWith(" <")),
+                      (await rows(page)).length], [24, ['5 23 | 0 | 0 | not declared yet | not in scope here | "---------------------------------------------------\\n" <'], 104]);
     assert.deepEqual(seen.errors, []);
     await page.close();
   });
