@@ -108,8 +108,9 @@ export class TraceTable {
       this.count = this.missing.to;
       this.table.setAttribute("aria-busy", "true");
       const later = () => {
-        if (this.missing && this.session === session) this.fillIn(A_TASK);
-        if (this.missing && this.session === session) afterFrame(later);
+        if (!this.missing || this.session !== session) return;
+        this.fillIn(A_TASK);
+        if (this.missing) afterFrame(later);
       };
       afterFrame(later);
     }
