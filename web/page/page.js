@@ -3,29 +3,28 @@
 // This is the page's entry: it wires its parts together, and none of them
 // imports it.
 //
-// - shared.js: the page's elements, and the run under way;
-// - language.js: the page's language, its texts (texts.js) and the status line;
-// - controls.js: which state shows which buttons, and the error state;
-// - tty.js: the terminal, its line discipline, and when a write is drawn;
-// - run.js: a run of the program, its standard streams and its module;
-// - later.js: the later part, which brings the source, the notices, and
-//   stepping (step-controls.js, with stepping.js, stepper.js, the trace
-//   table, the timeline and the breakpoints), which a run that never steps
-//   does not pay for;
-// - address.js: the address as a link to a pause (#pause=K&break=N1,N2).
+// - shell/: the page's elements and the run under way (shared.js), its
+//   language and texts, which state shows which buttons (state.js), the
+//   address as a link to a pause (address.js), and the later part
+//   (later-part.js), which brings the source, the notices, and the later
+//   part's script (step-and-edit.js: stepping and "Edit the program"),
+//   which a run that never steps does not pay for;
+// - terminal/: the terminal and its line discipline (tty.js), a run of a
+//   program (run.js), and the page's own program (module-program.js).
 //
 // xterm.js draws the terminal; xterm-pty stands between it and the program
 // as a terminal's line discipline does; browser_wasi_shim gives the module
 // its system interface; and asyncify-wasm lets the program's read of
 // standard input wait for a key without blocking the page.
-import { buttons, page, root } from "./shared.js";
-import { addTexts } from "./texts.js";
-import { choose, onLanguage, say, translate } from "./language.js";
-import { fail, onState, setState } from "./controls.js";
-import { drawn, master, slave, term, write } from "./tty.js";
-import { run } from "./run.js";
-import { runScript, showLater } from "./later.js";
-import { readAddress } from "./address.js";
+import { buttons, page, root } from "./shell/shared.js";
+import { addTexts } from "./shell/texts.js";
+import { choose, onLanguage, say, translate } from "./shell/language.js";
+import { fail, onState, setState } from "./shell/state.js";
+import { drawn, master, slave, term, write } from "./terminal/tty.js";
+import { run } from "./terminal/run.js";
+import { runScript, showLater } from "./shell/later-part.js";
+import { readAddress } from "./shell/address.js";
+import { moduleProgram } from "./terminal/module-program.js";
 
 for (const button of document.querySelectorAll("[data-language]")) {
   button.addEventListener("click", () => {
@@ -35,8 +34,8 @@ for (const button of document.querySelectorAll("[data-language]")) {
   });
 }
 
-let program = null; // the compiled module, or a changed program
-let own = null; // the page's own module
+let program = null; // the page's own program, or a changed one
+let own = null; // the page's own
 let stepping = null; // what Step does, once stepping's script has come in
 
 // What the address asks for: a pause to step to, breakpoints.
@@ -94,7 +93,7 @@ if (window.deretModule === undefined) {
 } else {
   window.deretModule.then(
     (module) => {
-      program = own = module;
+      program = own = moduleProgram(module);
       // An address that asks for a pause starts with a run that steps to
       // it, stepping brought in at once; any other, with a normal run.
       if (asked.pause === null) run(program);

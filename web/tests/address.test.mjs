@@ -4,8 +4,8 @@
 //     node --test address.test.mjs
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { fragment, readAddress } from "../page/address.js";
-import { toCsv } from "../page/csv.js";
+import { fragment, readAddress } from "../page/shell/address.js";
+import { toCsv } from "../page/trace/table/csv.js";
 
 test("what a fragment asks for: a pause, breakpoints, and what is ignored", () => {
   for (const [hash, pause, breaks, ignored] of [

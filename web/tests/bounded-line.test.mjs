@@ -6,7 +6,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { openpty } from "xterm-pty";
-import { boundedMaster } from "../page/bounded-line.js";
+import { boundedMaster } from "../page/terminal/bounded-line.js";
 
 // A pty behind the bound, and a terminal that records what it is given to show.
 function setup() {

@@ -7,7 +7,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { createDeflateRaw, constants } from "node:zlib";
 import fc from "fast-check";
-import { MOST, decodeCode, encodeCode } from "../page/code-link.js";
+import { MOST, decodeCode, encodeCode } from "../page/editing/code-link.js";
 
 // A text of raw DEFLATE for the given number of zero bytes, made as a
 // stream so that the test itself never holds them.

@@ -9,7 +9,7 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
 import { runClang } from "@yowasp/clang";
-import { compileProgram } from "../page/compile-program.js";
+import { compileProgram } from "../page/workers/compile-program.js";
 import { unpackStyle } from "../tools/pack-compiler.mjs";
 
 const [described, folder, ...sources] = process.argv.slice(2);

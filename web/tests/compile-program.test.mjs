@@ -4,7 +4,7 @@
 //     node --test compile-program.test.mjs
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { parseDiagnostics, refusal } from "../page/compile-program.js";
+import { parseDiagnostics, refusal } from "../page/workers/compile-program.js";
 
 test("a source empty, too large or not UTF-8 is refused, as text or as a file's bytes", () => {
   const bytes = (text) => new TextEncoder().encode(text);

@@ -15,8 +15,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { runClang } from "@yowasp/clang";
-import { readMain } from "../page/dwarf.js";
-import { missingTypes, readText } from "../page/step-calls.js";
+import { readMain } from "../page/stepping/dwarf.js";
+import { missingTypes, readText } from "../page/stepping/step-calls.js";
 
 const here = (path) => fileURLToPath(new URL(path, import.meta.url));
 

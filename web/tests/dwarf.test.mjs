@@ -19,8 +19,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { readMain } from "../page/dwarf.js";
-import { mainTable } from "../page/step-calls.js";
+import { readMain } from "../page/stepping/dwarf.js";
+import { mainTable } from "../page/stepping/step-calls.js";
 
 const module = (name) => new Uint8Array(readFileSync(new URL(`dwarf-modules/${name}`, import.meta.url)));
 

@@ -8,8 +8,8 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { runClang } from "@yowasp/clang";
-import { readMain } from "../page/dwarf.js";
-import { instrument, mainTable } from "../page/step-calls.js";
+import { readMain } from "../page/stepping/dwarf.js";
+import { instrument, mainTable } from "../page/stepping/step-calls.js";
 import { findLayout } from "../tools/stdout-layout.mjs";
 
 const COMPILE = ["-O0", "-g", "-fno-exceptions", "-std=c++17"];

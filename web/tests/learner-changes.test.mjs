@@ -15,7 +15,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Worker } from "node:worker_threads";
 import { runClang } from "@yowasp/clang";
-import { compileProgram } from "../page/compile-program.js";
+import { compileProgram } from "../page/workers/compile-program.js";
 import { unpackStyle } from "../tools/pack-compiler.mjs";
 
 const here = join(dirname(fileURLToPath(import.meta.url)), "learner-changes");

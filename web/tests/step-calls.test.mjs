@@ -11,7 +11,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { instrument, missingTypes, table } from "../page/step-calls.js";
+import { instrument, missingTypes, table } from "../page/stepping/step-calls.js";
 
 const fixture = (name) => readFileSync(new URL(`clang-output/${name}`, import.meta.url), "utf8");
 

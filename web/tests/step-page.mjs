@@ -18,7 +18,7 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import { pathToFileURL } from "node:url";
 import { WAIT, close, launch, open, state, until } from "./browser.mjs";
-import { encodeCode } from "../page/code-link.js";
+import { encodeCode } from "../page/editing/code-link.js";
 
 const given = process.argv.slice(2);
 const code = given[0] === "--code" ? await encodeCode(readFileSync(given[1], "utf8")) : null;

@@ -7,9 +7,9 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { TEXTS } from "../page/texts.js";
-import { STEPPING_TEXTS } from "../page/stepping-texts.js";
-import { EDITING_TEXTS } from "../page/editing-texts.js";
+import { TEXTS } from "../page/shell/texts.js";
+import { STEPPING_TEXTS } from "../page/trace/stepping-texts.js";
+import { EDITING_TEXTS } from "../page/editing/editing-texts.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const fields = (string) => [...string.matchAll(/\{(\w+)\}/g)].map((match) => match[1]).sort();
@@ -45,7 +45,7 @@ test("the page's own markup holds no text outside the catalogue", () => {
   // What is left of the templates once their markup, fields and commands are
   // taken away: only names and characters that no language translates.
   for (const file of ["page.html", "source.html", "later.html"]) {
-    const left = readFileSync(join(here, "..", "page", file), "utf8")
+    const left = readFileSync(join(here, "..", "page", "shell", file), "utf8")
       .replace(/<!--[\s\S]*?-->/g, "")
       .replace(/<style>[\s\S]*?<\/style>|<script[\s\S]*?<\/script>|<pre[\s\S]*?<\/pre>/g, "")
       .replace(/<[^>]*>/g, " ")

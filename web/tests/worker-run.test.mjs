@@ -1,5 +1,5 @@
-// A changed program's run in a Worker of its own (page/program-worker.js,
-// with page/worker-run.js on the page's side), in a real browser, on a
+// A changed program's run in a Worker of its own (page/workers/program-worker.js,
+// with page/editing/changed-program.js on the page's side), in a real browser, on a
 // test page (program-worker.html) whose terminal, run and session are
 // stand-ins that keep what happens.  The programs are built here, once, as
 // the page builds a learner's (learner-build.mjs), so each comes with its
@@ -158,7 +158,7 @@ describe(`a changed program's run in ${BROWSER}`, () => {
   const here = {};
   before(async () => {
     here.programs = await buildPrograms(PROGRAMS);
-    here.worker = bundle("program-worker.js");
+    here.worker = bundle("workers/program-worker.js");
     here.folder = mkdtempSync(join(tmpdir(), "deret-worker-run-"));
     copyFileSync(join(web, "tests", "program-worker.html"), join(here.folder, "program-worker.html"));
     here.browser = await launch();
@@ -167,7 +167,7 @@ describe(`a changed program's run in ${BROWSER}`, () => {
     here.errors = [];
     here.page.on("pageerror", (error) => here.errors.push(String(error)));
     await here.page.goto(pathToFileURL(join(here.folder, "program-worker.html")).href);
-    await here.page.addScriptTag({ content: bundle("worker-run.js", "deretWorkerRun") });
+    await here.page.addScriptTag({ content: bundle("editing/changed-program.js", "deretWorkerRun") });
   }, { timeout: 300_000 });
   after(async () => {
     if (here.browser) await close(here.browser);

@@ -2,7 +2,7 @@
 // the program's WebAssembly module, the bundled script that starts compiling
 // it and the page's own, and (to be put in once the program waits) the
 // source it was compiled from, the notices of everything in it, and what
-// only stepping uses: its script (a bundle of its own, step-controls.js),
+// only stepping uses: its script (a bundle of its own, step-and-edit.js),
 // its styles and its table.  The module and that last part are
 // gzip-compressed, in base64.
 //
@@ -13,7 +13,7 @@
 // --source is the file the module was compiled from, which the page shows
 // and offers to save; --steps the table, read from the module's DWARF by
 // steps.mjs, of where main's statements and variables are, for stepping.
-// --entry floor.js (in web/page, as every entry) with no --wasm builds the
+// --entry terminal/floor.js (under web/page, as every entry) with no --wasm builds the
 // floor page that the tests measure the real one against.  --components
 // writes, for the release's SBOM, each npm package bundled in: its name,
 // its version as the lock file pins it, and its licence.  --compiler is
@@ -26,9 +26,9 @@ import { dirname, join } from "node:path";
 import { parseArgs } from "node:util";
 import { fileURLToPath } from "node:url";
 import * as esbuild from "esbuild";
-import { sourceHref, sourceListing } from "./source.mjs";
-import { LANGUAGE_NAMES, addTexts, text } from "../page/texts.js";
-import { STEPPING_TEXTS } from "../page/stepping-texts.js";
+import { sourceHref, sourceListing } from "../page/shell/listing.js";
+import { LANGUAGE_NAMES, addTexts, text } from "../page/shell/texts.js";
+import { STEPPING_TEXTS } from "../page/trace/stepping-texts.js";
 
 // The templates hold stepping's texts too (later.html).
 addTexts(STEPPING_TEXTS);
@@ -75,9 +75,9 @@ const script = bundle.outputFiles[0].text;
 // The page's first script, which opens the terminal; its second, which
 // starts compiling the module; and stepping's, which comes with the later
 // part (none of them in the floor, whose own script opens its terminal).
-const terminalBundle = opts.wasm ? await bundleScript("open-terminal.js", { metafile: true }) : null;
+const terminalBundle = opts.wasm ? await bundleScript("terminal/open-terminal.js", { metafile: true }) : null;
 const terminal = terminalBundle?.outputFiles[0].text ?? "";
-const compile = opts.wasm ? (await bundleScript("compile.js")).outputFiles[0].text : "";
+const compile = opts.wasm ? (await bundleScript("shell/load-module.js")).outputFiles[0].text : "";
 // Where main's variables are all ints, as deret's own are, stepping reads
 // them with int-values.js in place of values.js, and the page's table goes
 // without their types: the page carries no more than it reads.
@@ -86,9 +86,9 @@ const isInt = ({ size, encoding, counts, string }) => size === 4 && encoding ===
 const intsOnly = table?.variables.every(({ type }) => isInt(type));
 const onlyInts = {
   name: "ints only",
-  setup: (build) => build.onResolve({ filter: /^\.\/values\.js$/ }, () => ({ path: join(pageFiles, "int-values.js") })),
+  setup: (build) => build.onResolve({ filter: /^\.\/values\.js$/ }, () => ({ path: join(pageFiles, "stepping/int-values.js") })),
 };
-const steppingBundle = opts.wasm ? await bundleScript("step-controls.js", {
+const steppingBundle = opts.wasm ? await bundleScript("step-and-edit.js", {
   metafile: true, globalName: "deretStepping", plugins: intsOnly ? [onlyInts] : [],
 }) : null;
 const steppingScript = steppingBundle?.outputFiles[0].text ?? "";
@@ -121,11 +121,11 @@ for (const input of inputs) {
 const bundled = [...packages.values()].sort((a, b) => (a.name < b.name ? -1 : 1));
 
 const css = [readFileSync(join(web, "node_modules/@xterm/xterm/css/xterm.css"), "utf8"),
-             readFileSync(join(pageFiles, "page.css"), "utf8")].join("\n");
+             readFileSync(join(pageFiles, "shell/page.css"), "utf8")].join("\n");
 const minified = async (css) => (await esbuild.transform(css, { loader: "css", minify: true })).code.trimEnd();
 const style = await minified(css);
 // What only stepping shows, which comes with the later part.
-const steppingStyle = opts.wasm ? await minified(readFileSync(join(pageFiles, "stepping.css"), "utf8")) : "";
+const steppingStyle = opts.wasm ? await minified(readFileSync(join(pageFiles, "trace/stepping.css"), "utf8")) : "";
 
 function noticesText() {
   const rule = "=".repeat(78);
@@ -185,7 +185,7 @@ function withTexts(template) {
 function sourceSection() {
   if (!opts.source) return "";
   const bytes = readFileSync(opts.source);
-  return withTexts(readFileSync(join(pageFiles, "source.html"), "utf8"))
+  return withTexts(readFileSync(join(pageFiles, "shell/source.html"), "utf8"))
     .replace("@SOURCE_HREF@", sourceHref(bytes))
     .replace("@LISTING@", sourceListing(bytes.toString("utf8")))
     .trimEnd();
@@ -197,9 +197,9 @@ const languages = `<nav class="languages" aria-label="${escape(text("en", "langu
     `<button type="button" lang="${tag}" data-language="${tag}" aria-pressed="${tag === "en"}">${name}</button>`)
     .join("") + "</nav>";
 
-// A template read from this folder, with the page's texts and these fields
+// A template read from the page's shell, with the page's texts and these fields
 // written in.
-const filled = (file, fields) => withTexts(readFileSync(join(pageFiles, file), "utf8"))
+const filled = (file, fields) => withTexts(readFileSync(join(pageFiles, "shell", file), "utf8"))
   .replace(/@([A-Z]+)@/g, (all, name) => (name in fields ? fields[name] : all));
 // What the page puts in once the program waits: the source and the notices.
 // The table as JSON in a script element: "<" written as an escape, so that

@@ -14,10 +14,10 @@
 // joined text, which --json writes as {file, sha256 (base64), bytes},
 // before anything in it is used.  The files, in order:
 //
-// - editing.js: web/page/editing.js bundled (globalName deretEditing);
-// - compiler-worker.js: web/page/compiler-worker.js bundled, followed by
+// - editing.js: web/page/editing/editing.js bundled (globalName deretEditing);
+// - compiler-worker.js: web/page/workers/compiler-worker.js bundled, followed by
 //   @yowasp/clang's bundle (as the global deretClang);
-// - program-worker.js: web/page/program-worker.js bundled;
+// - program-worker.js: web/page/workers/program-worker.js bundled;
 // - the compiler's own files, as @yowasp/clang has them;
 // - pch.h.pch: <iostream> and <string> precompiled by that compiler with
 //   the flags of a learner's program (compile-program.js's);
@@ -102,7 +102,7 @@ const clangBundle = () => bundled(join(generated, "bundle.js"), {
 // node; a check that fails throws with what it found.
 async function sysroot() {
   const { runClang } = await import("@yowasp/clang");
-  const { COMPILE, HEADER, LINK } = await import("../page/compile-program.js");
+  const { COMPILE, HEADER, LINK } = await import("../page/workers/compile-program.js");
   const { findLayout } = await import("./stdout-layout.mjs");
   const { stringsMisread } = await import("./string-layout.mjs");
   const said = [];
@@ -208,10 +208,10 @@ async function main() {
   // The compiler's files are compressed meanwhile, on zlib's threads.
   const compressed = COMPILER_FILES.map((name) => packed(readFileSync(join(generated, name))));
   const [editing, compiler, clang, program] = await Promise.all([
-    bundled(join(web, "page/editing.js"), { globalName: "deretEditing" }),
-    bundled(join(web, "page/compiler-worker.js")),
+    bundled(join(web, "page/editing/editing.js"), { globalName: "deretEditing" }),
+    bundled(join(web, "page/workers/compiler-worker.js")),
     clangBundle(),
-    bundled(join(web, "page/program-worker.js")),
+    bundled(join(web, "page/workers/program-worker.js")),
   ]);
   let made;
   try {

@@ -17,7 +17,7 @@
 import { openSync, closeSync, readFileSync, writeFileSync } from "node:fs";
 import { WASI } from "node:wasi";
 import { fileURLToPath } from "node:url";
-import { heldText } from "../page/held.js";
+import { heldText } from "../page/stepping/held.js";
 
 const FILE_WORDS = 64; // a FILE is smaller than this many 32-bit words
 

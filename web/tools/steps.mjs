@@ -20,8 +20,8 @@
 import { spawnSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { basename } from "node:path";
-import { readMain } from "../page/dwarf.js";
-import { StepsError, instrument, mainTable } from "../page/step-calls.js";
+import { readMain } from "../page/stepping/dwarf.js";
+import { StepsError, instrument, mainTable } from "../page/stepping/step-calls.js";
 
 const USAGE = "usage: node steps.mjs compile HOOKS.json -- CLANG ARGS... -o OBJECT -c main.cpp\n" +
               "       node steps.mjs table deret.wasm HOOKS.json STEPS.json";

@@ -12,7 +12,7 @@
 import { readFileSync } from "node:fs";
 import { WASI } from "node:wasi";
 import { fileURLToPath } from "node:url";
-import { stringText } from "../page/values.js";
+import { stringText } from "../page/stepping/values.js";
 
 // Why values.js does not read the strings of the module (its bytes) named
 // `name`, or null where it reads all of them.

@@ -14,7 +14,7 @@
 // process's; a signal ends both alike, as nothing here handles one.
 import { readFile, writeFile } from "node:fs/promises";
 import { WASI } from "node:wasi";
-import { Stepper } from "../page/stepper.js";
+import { Stepper } from "../page/stepping/stepper.js";
 
 // The global process, not an import of node:process: importing it reads
 // every property, process.stdin among them, and opening that stream makes

@@ -1,8 +1,8 @@
 // The editor alone in a page, for editor.test.mjs (which bundles this): the
 // editor as window.editor, what onChange was told as window.changes, and the
 // link's code as window.codeLink, to be tried in each browser.
-import { openEditor } from "../../page/editor.js";
-import * as codeLink from "../../page/code-link.js";
+import { openEditor } from "../../page/editing/editor.js";
+import * as codeLink from "../../page/editing/code-link.js";
 
 const SAMPLE = `#include <iostream>
 #include <string>

@@ -1,18 +1,17 @@
-// The page's side of a changed program's run in a Worker of its own
-// (program-worker.js): what run.js's Run does for the page's own module,
-// with the module in the Worker.  Its output goes to the terminal, as the
-// page's own does; its reads wait for a line as the page's own do; its
-// pauses are the session's; Ctrl+C and a new run end the Worker at once.
-// This comes with the side file's script, not with the page: all it uses
-// of the page is given to it.
+// A changed program, as the page runs it: the page's side of its run in a
+// Worker of its own (workers/program-worker.js), a program for run.js's
+// run() as the page's own module is (terminal/module-program.js).  Its
+// output goes to the terminal, as the page's own does; its reads wait for
+// a line as the page's own do; its pauses are the session's; Ctrl+C and a
+// new run end the Worker at once.  It meets the run only through the
+// run's host.  This comes with the side file's script, not with the page.
 //
 // workerScript: the Worker's script, as text (a classic script); wasm:
-// the module's bytes; table: its stepping table, or null; slave: the
-// terminal's end that the program meets (xterm-pty's); root: the element
-// whose data-stdout-bytes counts standard output; drawn(): resolves once
-// all that was written to the terminal has been drawn.
-// The status a shell reports for a program ended by each trap's signal:
-// 128 + SIGABRT, SIGFPE, SIGSEGV, SIGILL
+// the module's bytes; table: its stepping table, or null.
+
+// Each trap the Worker tells, by its kind: what the status says, and the
+// status a shell reports for a program ended by the trap's signal (128 +
+// SIGSEGV, SIGFPE, SIGABRT, SIGILL).
 const TRAPS = {
   stack: ["trapStack", 139],
   divide: ["trapDivide", 136],
@@ -29,9 +28,10 @@ export class Unsupported extends Error {
   }
 }
 
-export function workerProgram(workerScript, wasm, table, { slave, root, drawn }) {
-  // run: run.js's Run; resolves to the exit status, or null once dropped
-  function start(run) {
+export function workerProgram(workerScript, wasm, table) {
+  // host: the run's (run.js); resolves to how the program ended, or null
+  // once dropped
+  function start(host) {
     const url = URL.createObjectURL(new Blob([workerScript], { type: "text/javascript" }));
     const worker = new Worker(url);
     URL.revokeObjectURL(url);
@@ -43,33 +43,28 @@ export function workerProgram(workerScript, wasm, table, { slave, root, drawn })
         worker.terminate();
         settle(value);
       };
-      run.stopped = (status) => end(resolve, status);
+      host.onEnd((status) => end(resolve, status === null ? null : { status }));
       const send = (message) => {
         if (!over) worker.postMessage(message);
       };
 
       const output = (fd, bytes) => {
-        run.session?.wrote(bytes);
-        slave.write(Array.from(bytes));
-        if (fd === 1) {
-          run.bytes += bytes.length;
-          root.dataset.stdoutBytes = String(run.bytes);
-        }
-        drawn().then(() => send({ drawn: true }));
+        host.output(bytes, fd === 1);
+        host.drawn().then(() => send({ drawn: true }));
       };
       const read = async (size) => {
-        if (!slave.readable) {
+        if (!host.readable) {
           try {
-            await run.untilReadable();
+            await host.untilReadable();
           } catch {
-            return; // interrupted or dropped: run.stopped has ended it
+            return; // interrupted or dropped: the run's end has ended it
           }
         }
         if (over) return;
-        send({ input: new Uint8Array(slave.read(size)) });
+        send({ input: host.read(size) });
       };
       const pause = async ({ k, frame, pause: made }) => {
-        const waited = run.session.step(k, frame, { pause: made });
+        const waited = host.pause(k, frame, { pause: made });
         if (waited !== undefined) {
           try {
             await waited;
@@ -77,7 +72,7 @@ export function workerProgram(workerScript, wasm, table, { slave, root, drawn })
             return; // the run ended at its pause
           }
         }
-        send({ go: { continuing: run.session.continuing } });
+        send({ go: { continuing: host.continuing() } });
       };
 
       worker.onmessage = ({ data }) => {
@@ -85,12 +80,13 @@ export function workerProgram(workerScript, wasm, table, { slave, root, drawn })
         if (data.out !== undefined) output(data.out, data.bytes);
         else if (data.read !== undefined) read(data.read);
         else if (data.pause) pause(data.pause);
-        else if (data.exit !== undefined) end(resolve, data.exit);
+        else if (data.exit !== undefined) end(resolve, { status: data.exit });
         else if (data.trap) {
           const { kind, message, line = null } = data.trap;
           const [name, status] = TRAPS[kind] ?? TRAPS.other;
-          run.told = [name, { line, status, message }];
-          end(resolve, status);
+          // with the line where main was
+          const where = line ? { name: "trapWhere", values: { line } } : null;
+          end(resolve, { status, told: [name, { line, status, message }, where] });
         } else if (data.unsupported) end(reject, new Unsupported(data.unsupported));
         else if (data.failed) end(reject, new Error(data.failed.message));
       };
@@ -98,7 +94,7 @@ export function workerProgram(workerScript, wasm, table, { slave, root, drawn })
         event.preventDefault?.();
         end(reject, new Error(event.message || "the program's Worker failed"));
       };
-      worker.postMessage({ run: { wasm, table, stepping: Boolean(run.session) } });
+      worker.postMessage({ run: { wasm, table, stepping: host.stepping } });
     });
   }
   return { start };

@@ -3,14 +3,40 @@
 // the compiler into the page; where the page cannot read the file, the
 // status says what to put beside it, and the learner may pick it instead.
 // The page was built with the file's name and SHA-256 (#compiler); a page
-// built without it has no button.
+// built without it has no button.  A link that holds a changed program
+// (code-link.js) is read here, before the editor comes in.
 import { checked, loadBeside, readPicked } from "./side-file.js";
-import { unpack } from "./unpack.js";
+import { decodeCode } from "./code-link.js";
+import { unpack } from "../shell/unpack.js";
+
+const CODE_ERRORS = { base64: "codeBase64", inflate: "codeInflate", utf8: "codeUtf8", size: "codeSize" };
 
 // parts: the page's, as stepping has them, with controls, what stepping's
-// install gives.  Gives load(): a promise of what editing.js installs
-// (null where the file could not be had).
+// install gives.  Gives openCode(address), for an address that holds a
+// changed program's code.
 export function installEditing(parts) {
+  const { say, translate, controls } = parts;
+  const load = loader(parts);
+  // The code, read: one that cannot be read is told, and the page's own
+  // program runs as the address asks; one that can goes to the editor,
+  // which compiles and runs it so; where the editor cannot come in, the
+  // page's own program runs as asked.
+  async function openCode(address) {
+    const decoded = await decodeCode(address.code);
+    const opened = !decoded.error && await load();
+    if (opened) {
+      opened.openCode(address, decoded.source);
+      return;
+    }
+    controls.open({ ...address, code: null });
+    if (decoded.error) say("codeIgnored", { reason: translate(CODE_ERRORS[decoded.error]) });
+  }
+  return { openCode };
+}
+
+// Gives load(): a promise of what editing.js installs (null where the file
+// could not be had).
+function loader(parts) {
   const { say } = parts;
   const button = document.getElementById("edit");
   const about = document.getElementById("compiler");

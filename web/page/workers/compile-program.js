@@ -18,8 +18,8 @@
 //   { refused, diagnostics: [], log: "" }                  never given to the compiler
 // and throws anything else the compiler throws (out of memory, a damaged
 // module): the compiler is broken then, not the program.
-import { readMain } from "./dwarf.js";
-import { StepsError, instrument, mainTable } from "./step-calls.js";
+import { readMain } from "../stepping/dwarf.js";
+import { StepsError, instrument, mainTable } from "../stepping/step-calls.js";
 
 export const COMPILE = ["-O0", "-g", "-fno-exceptions", "-std=c++17"];
 // The stack first, so that an overflow traps instead of writing over the

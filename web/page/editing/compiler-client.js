@@ -4,6 +4,19 @@
 // unpacks and loads at once, so that the first compile finds it ready.
 // Its progress, loading and compiling, goes to progress({ phase, done,
 // total }).
+import { unpack } from "../shell/unpack.js";
+
+// The side file's scripts, which the compiler is not handed.
+const SCRIPTS = new Set(["editing.js", "compiler-worker.js", "program-worker.js"]);
+
+// The compiler, started from the side file's entries (name: base64 of
+// gzip): a promise of the Compiler, loading.
+export function startCompiler(entries, progress) {
+  const files = Object.fromEntries([...entries].filter(([name]) => !SCRIPTS.has(name)));
+  return unpack(entries.get("compiler-worker.js"))
+    .then((bytes) => new Compiler(new TextDecoder().decode(bytes), files, progress));
+}
+
 export class Compiler {
   constructor(script, files, progress) {
     const url = URL.createObjectURL(new Blob([script], { type: "text/javascript" }));

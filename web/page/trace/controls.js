@@ -4,24 +4,20 @@
 // the breakpoints, and the address, which follows the pause shown (a link
 // to it: address.js).  While a run that steps is paused, <html> has
 // data-line and data-pause too (and data-recorded at a recorded pause).
-// This script is not in the page's first one: it comes in with the later
-// part (later.html), once the program first waits, or at once for an
-// address that asks for a pause, and page.js runs it then.  It is a bundle
-// of its own, so it shares nothing with the page's script but what install
-// is handed, and it sets window.deretStepping.
+// It comes in with the later part's script (step-and-edit.js), which
+// hands it the page's parts.
 //
 // install stands on top and wires the parts below it together, handing
 // each what it uses: the run's session (through current), the trace table,
 // the timeline, and the link (linkTo), which keeps the number of the pause
 // shown for the address.
-import { Session, markLine, showHeld, showVariables } from "./stepping.js";
+import { Session } from "../stepping/session.js";
+import { markLine, showHeld, showVariables } from "./pause-view.js";
 import { STEPPING_TEXTS } from "./stepping-texts.js";
 import { breakpoints, installToggles } from "./breakpoints.js";
-import { TraceTable } from "./trace-table.js";
+import { TraceTable } from "./table/trace-table.js";
 import { Timeline } from "./timeline.js";
-import { fragment, showAddress } from "./address.js";
-import { installEditing } from "./edit-loader.js";
-import { decodeCode } from "./code-link.js";
+import { fragment, showAddress } from "../shell/address.js";
 
 // Takes the page's parts it works with (root, buttons, term, master, write,
 // drawn, say, translate, addTexts, setState, onState, onLanguage, current,
@@ -90,37 +86,15 @@ export function install(parts) {
     // What an address asks for: its breakpoints, and a run that steps to
     // its pause, recording the pauses before it; what it asks for that is
     // none is told with that pause, or at once where it asks for no pause.
-    // A changed program's code (code-link.js) in it goes to editing, which
-    // compiles and runs that program; where the editor cannot come in, the
-    // page's own program runs as asked.
     open(address) {
-      if (address.code !== null && address.code !== undefined) {
-        openCode(address);
-        return;
-      }
       link.take(address);
       link.relabel();
       if (address.pause !== null) start(address.pause);
       else if (link.noted()) say(null, {}, link.takeNote());
     },
   };
-  const editing = installEditing({ ...parts, controls });
-  // A changed program's code, read before the editor comes in: one that
-  // cannot be read is told, and the page's own program runs as asked.
-  async function openCode(address) {
-    const decoded = await decodeCode(address.code);
-    const opened = !decoded.error && await editing();
-    if (opened) {
-      opened.openCode(address, decoded.source);
-      return;
-    }
-    controls.open({ ...address, code: null });
-    if (decoded.error) say("codeIgnored", { reason: translate(CODE_ERRORS[decoded.error]) });
-  }
   return controls;
 }
-
-const CODE_ERRORS = { base64: "codeBase64", inflate: "codeInflate", utf8: "codeUtf8", size: "codeSize" };
 
 // Stepping's view (the listing, the variables, the trace), put under the
 // terminal's buttons.
@@ -226,7 +200,6 @@ function showPaused({ buttons, drawn, say, setState }, session, showPause, link,
     const stepping = session();
     const number = stepping.at + 1;
     const recorded = !stepping.live;
-    stepping.ready = false;
     drawn().then(() => {
       if (session() !== stepping || stepping.continuing) return;
       showPause(stepping, pause);
@@ -239,7 +212,7 @@ function showPaused({ buttons, drawn, say, setState }, session, showPause, link,
       const active = document.activeElement;
       const kept = keepsFocus(active) || active?.dataset.breakpoint;
       if (!kept || (active === buttons.back && buttons.back.disabled)) buttons.step.focus();
-      stepping.ready = true;
+      stepping.settled();
     });
   };
 }

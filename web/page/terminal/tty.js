@@ -11,7 +11,7 @@
 // would otherwise hold back the page's first frame.
 import { openpty } from "xterm-pty";
 import { boundedMaster } from "./bounded-line.js";
-import { page } from "./shared.js";
+import { page } from "../shell/shared.js";
 
 export const term = window.deretTerminal;
 export const { master, slave } = openpty();

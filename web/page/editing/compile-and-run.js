@@ -1,0 +1,87 @@
+// Compile and run: the editor's text compiled (the compiler: compiler-
+// client.js), what the compiler says shown, and the changed program run
+// in a Worker of its own (changed-program.js), stepped as the page's own
+// program is, to the pause and with the breakpoints asked, where a link
+// asks.  While it compiles, <html> has data-state="compiling", with
+// #progress; where the text does not compile, data-state="compile-failed",
+// with the diagnostics.  The program that runs from then on, and its
+// listing, is the changed one (swap(), or own() for the page's own).
+import { encodeCode } from "./code-link.js";
+import { workerProgram } from "./changed-program.js";
+import { startCompiler } from "./compiler-client.js";
+import { unpack } from "../shell/unpack.js";
+import { sourceListing } from "../shell/listing.js";
+
+const REFUSED = { empty: "refusedEmpty", "too-large": "refusedLarge", "not-utf8": "refusedUtf8" };
+
+// editor: the editor (editor.js); tell(found): shows what the compiler
+// found; swap: { use(program, table, listing, code), own() }; entries: the
+// side file's; parts: the page's.  Gives compileAndRun(asked) and
+// forget(), which leaves a compile under way unheeded.
+export function compiling({ editor, tell, swap, entries, parts }) {
+  const { root, say, setState, controls } = parts;
+  const progress = document.getElementById("progress");
+  const compiler = startCompiler(entries, ({ phase, done, total }) => {
+    progress.hidden = false;
+    progress.max = total || 1;
+    progress.value = done;
+    if (root.dataset.state !== "compiling") return;
+    if (phase === "compile" || phase === "link") say("compiling");
+    else say("compilerLoading", { done: (done / 1e6).toFixed(1), total: (total / 1e6).toFixed(1) });
+  });
+  let programScript = null; // the program-worker script, once unpacked
+  let latest = null; // the compile asked for last
+
+  async function compileAndRun(asked = null) {
+    const text = editor.text();
+    if (typeof WebAssembly.Suspending !== "function") {
+      say("noJspi");
+      return;
+    }
+    const mine = (latest = Symbol("compile"));
+    parts.current()?.drop();
+    setState("compiling");
+    say("compiling");
+    progress.hidden = false;
+    progress.removeAttribute("value");
+    let result;
+    try {
+      result = await (await compiler).compile(text);
+    } catch (error) {
+      if (mine !== latest) return;
+      progress.hidden = true;
+      swap.own();
+      say("compilerBroken", { message: error.message });
+      return;
+    }
+    if (mine !== latest) return; // another compile was asked for meanwhile
+    progress.hidden = true;
+    if (result.failed) {
+      tell(result.failed.diagnostics);
+      const errors = result.failed.diagnostics.filter(({ severity }) => severity === "error").length;
+      setState("compile-failed");
+      // a text the compiler is not given: empty, too long, not UTF-8
+      if (result.failed.refused) say(REFUSED[result.failed.refused] ?? "refusedOther");
+      else say(errors === 1 ? "compileFailedOne" : "compileFailed", { errors });
+      return;
+    }
+    const { wasm, table, diagnostics: found } = result.compiled;
+    tell(found);
+    programScript ??= new TextDecoder().decode(await unpack(entries.get("program-worker.js")));
+    const program = workerProgram(programScript, wasm, table);
+    const listing = document.createElement("div");
+    listing.innerHTML = sourceListing(text);
+    swap.use(program, table ?? { steps: [], variables: [] }, listing.firstElementChild, await encodeCode(text));
+    // The terminal in sight, where the changed program's output goes.
+    document.getElementById("terminal").scrollIntoView({ block: "nearest" });
+    // A link's program: its status says so, with the pause it asks for.
+    const from = asked ? { name: "fromLink", values: {} } : null;
+    if (asked?.pause) controls.open({ ...asked, code: null, from });
+    else {
+      if (asked) controls.open({ ...asked, code: null, pause: null });
+      parts.run();
+      say("changedRuns", {}, from);
+    }
+  }
+  return { compileAndRun, forget: () => { latest = null; } };
+}

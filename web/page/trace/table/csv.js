@@ -1,0 +1,28 @@
+// The trace table's rows as CSV, for a spreadsheet: a pure function of a
+// session's pauses, headed in the page's language, with every reason in
+// full.
+const REASONS = { scope: "outOfScope", declaration: "notDeclared", type: "notRead" };
+export const reasonText = (reason) => REASONS[reason];
+
+// A table as CSV (RFC 4180): a field in quotes where it holds a quote, a
+// comma or a line end, with each quote doubled; each record ended by CRLF.
+export function toCsv(records) {
+  const field = (value) => {
+    const text = String(value);
+    return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
+  };
+  return records.map((record) => `${record.map(field).join(",")}\r\n`).join("");
+}
+
+// session's pauses as CSV; names: main's variables, in order;
+// label(name): the page's text of that name.
+export function sessionCsv(session, names, label) {
+  const header = [label("pauseNumber"), label("line"), ...names, label("written"), label("heldShort")];
+  const rows = session.pauses.map((pause, n) => [
+    n + 1, pause.line,
+    ...pause.variables.map((variable) => ("value" in variable ? variable.value
+      : variable.reason === "type" ? `${variable.type} (${label("notRead")})` : label(REASONS[variable.reason]))),
+    pause.written, pause.held ?? "",
+  ]);
+  return toCsv([header, ...rows]);
+}

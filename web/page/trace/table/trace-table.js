@@ -1,0 +1,52 @@
+// The trace table: one row for each pause that a run has recorded, oldest
+// first, as a teacher draws it by hand (row.js), in columns of set widths
+// (columns.js).  The row of the pause shown is marked and kept in view
+// inside the table's own box (rows.js, in-box.js); the whole row's text
+// shows while the row has the focus.  A row, clicked or given Enter,
+// shows its pause; the arrow keys move between rows (keys.js).  The same
+// rows, as CSV, for a spreadsheet (csv.js).
+import { setColumns } from "./columns.js";
+import { Rows } from "./rows.js";
+import { keepInBox } from "./in-box.js";
+import { installKeys } from "./keys.js";
+import { sessionCsv } from "./csv.js";
+
+export class TraceTable {
+  // table: the <table>, its body empty; names: main's variables, in order;
+  // label(name): the page's text of that name; show(index): shows the
+  // recorded pause at index, false where it cannot now.
+  constructor(table, names, label, show) {
+    this.table = table;
+    this.body = table.tBodies[0];
+    this.label = label;
+    this.rows = new Rows(table, label);
+    this.box = keepInBox(table);
+    installKeys(this.body, show, this.box.reveal);
+    this.columns(names);
+  }
+
+  // The session whose rows the table holds (the last run's, once it has
+  // ended), or null.
+  get session() {
+    return this.rows.session;
+  }
+
+  // A column for each of main's variables, in place of those before.
+  columns(names) {
+    this.names = names;
+    this.rows.clear(null);
+    this.unhint?.();
+    this.unhint = setColumns(this.table, names);
+  }
+
+  // The rows of the session's pauses, with the one shown marked and
+  // brought into sight.
+  sync(session) {
+    this.box.soon(this.rows.sync(session));
+  }
+
+  // The session's rows as CSV, headed in the page's language.
+  csv(session) {
+    return sessionCsv(session, this.names, this.label);
+  }
+}
