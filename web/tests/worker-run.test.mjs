@@ -1,7 +1,8 @@
-// A changed program's run in a Worker of its own (page/workers/program-worker.js,
-// with page/editing/changed-program.js on the page's side), in a real browser, on a
-// test page (program-worker.html) whose terminal, run and session are
-// stand-ins that keep what happens.  The programs are built here, once, as
+// A changed program's run in a Worker of its own
+// (page/workers/program-worker.js, with page/editing/changed-program.js on
+// the page's side), in a real browser, on a test page
+// (program-worker.html) whose run's host and session are stand-ins that
+// keep what happens.  The programs are built here, once, as
 // the page builds a learner's (learner-build.mjs), so each comes with its
 // stepping table, which tells where main was when a trap came.
 //
