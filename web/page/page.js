@@ -23,6 +23,7 @@ import { fail, onState, setState } from "./shell/state.js";
 import { drawn, master, slave, term, write } from "./terminal/tty.js";
 import { run } from "./terminal/run.js";
 import { runScript, showLater } from "./shell/later-part.js";
+import { unpack } from "./shell/unpack.js";
 import { readAddress } from "./shell/address.js";
 import { moduleProgram } from "./terminal/module-program.js";
 
@@ -47,7 +48,7 @@ const asked = readAddress(location.hash);
 const later = () => showLater(() => {
   runScript("stepping-script");
   stepping = window.deretStepping.install({
-    root, buttons, term, master, slave, write, drawn, say, translate, addTexts, setState, onState, onLanguage,
+    root, buttons, term, master, slave, write, drawn, say, translate, addTexts, setState, onState, onLanguage, unpack,
     current: () => page.current,
     run: (session) => run(program, session),
     use: (changed) => { program = changed ?? own; }, // a changed program, or with null the page's own again

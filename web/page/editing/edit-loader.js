@@ -7,12 +7,12 @@
 // (code-link.js) is read here, before the editor comes in.
 import { checked, loadBeside, readPicked } from "./side-file.js";
 import { decodeCode } from "./code-link.js";
-import { unpack } from "../shell/unpack.js";
 
 const CODE_ERRORS = { base64: "codeBase64", inflate: "codeInflate", utf8: "codeUtf8", size: "codeSize" };
 
-// parts: the page's, as stepping has them, with controls, what stepping's
-// install gives.  Gives openCode(address), for an address that holds a
+// parts: the page's, as stepping has them (unpack among them: the page's
+// own, which this script need not carry again), with controls, what
+// stepping's install gives.  Gives openCode(address), for an address that holds a
 // changed program's code.
 export function installEditing(parts) {
   const { say, translate, controls } = parts;
@@ -37,7 +37,7 @@ export function installEditing(parts) {
 // Gives load(): a promise of what editing.js installs (null where the file
 // could not be had).
 function loader(parts) {
-  const { say } = parts;
+  const { say, unpack } = parts;
   const button = document.getElementById("edit");
   const about = document.getElementById("compiler");
   const picker = document.getElementById("pick-compiler");
