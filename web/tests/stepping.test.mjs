@@ -135,6 +135,52 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
     await page.close();
   });
 
+  test("every quick tap on Step and Back counts; a key held down stops stepping when let go", { timeout: 120_000 }, async () => {
+    const { page } = await opened(here, 0);
+    await page.click("#step");
+    await untilPause(page, 1);
+    const at = async (selector) => {
+      const { x, y, width, height } = await (await page.$(selector)).boundingBox();
+      return [x + width / 2, y + height / 2];
+    };
+    // Taps as a phone counts them: each within the double-tap time of the
+    // one before, so that the browser numbers them 1, 2, 3, ... (detail).
+    const taps = async (selector, count, apart) => {
+      const [x, y] = await at(selector);
+      await page.mouse.move(x, y);
+      for (let n = 1; n <= count; n += 1) {
+        await page.mouse.down({ clickCount: n });
+        await page.mouse.up({ clickCount: n });
+        await pause(apart);
+      }
+    };
+    await taps("#step", 7, 200);
+    await untilPause(page, 8);
+    await pause(SETTLE);
+    assert.equal((await state(page)).pause, "8", "seven taps 200 ms apart, seven steps");
+    // Faster than a pause is drawn: each kept, and made in turn.
+    await taps("#step", 5, 5);
+    await untilPause(page, 13);
+    await taps("#back", 3, 5);
+    await untilPause(page, 10);
+    await pause(SETTLE);
+    assert.deepEqual([(await state(page)).pause, (await state(page)).recorded], ["10", ""], "five taps on, three back");
+    // Enter held on Step: it steps while held, and no further once let go.
+    await page.focus("#step");
+    await page.keyboard.down("Enter");
+    for (let n = 0; n < 20; n += 1) {
+      await pause(30);
+      await page.keyboard.down("Enter"); // the key's repeat
+    }
+    await page.keyboard.up("Enter");
+    await pause(100);
+    const released = Number((await state(page)).pause);
+    await pause(SETTLE);
+    const settled = Number((await state(page)).pause);
+    assert.ok(released > 11, `a held key steps (pause ${released})`);
+    assert.ok(settled <= released + 1, `and stops when let go (pause ${released}, then ${settled})`);
+  });
+
   test("Back shows the pauses before as they were; Step goes forward through them, then on", { timeout: 180_000 }, async () => {
     const { page, seen } = await opened(here, 58);
     const live = await view(page);

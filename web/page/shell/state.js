@@ -44,14 +44,18 @@ console.error = (...args) => {
   fail("stopped", { error: args.join(" ") });
 };
 
-// A click that a double-click adds does nothing on the page's buttons: the
-// first click may have moved them (Step, pressed while the program waits,
-// brings Back, Continue and Run again in beside it), and the second would
-// land on another one (nor does it take the focus there).
+// A click that a double-click adds, or a quick tap after another, counts
+// on the button the first one pressed; on another, it does nothing (nor
+// does it take the focus there): the first may have moved the buttons
+// (Step, pressed while the program waits, brings Back, Continue and Run
+// again in beside it), and the second would land on one not aimed at.
 const controls = document.querySelector(".controls");
+let pressed = null; // the button the last counted click pressed
+const stray = (event) => event.detail > 1 && event.target.closest("button") !== pressed;
 controls.addEventListener("mousedown", (event) => {
-  if (event.detail > 1) event.preventDefault();
+  if (stray(event)) event.preventDefault();
 }, true);
 controls.addEventListener("click", (event) => {
-  if (event.detail > 1) event.stopPropagation();
+  if (stray(event)) event.stopPropagation();
+  else pressed = event.target.closest("button");
 }, true);

@@ -45,8 +45,9 @@ export function install(parts) {
 
   const showPause = pauseShower(trace, timeline, link, translate);
   const keeps = [buttons.step, buttons.back, buttons.continue, ...view.querySelectorAll(".trace .tools > *")];
+  const presses = pressesKept(session);
   const paused = showPaused(parts, session, showPause, link,
-                            (active) => keeps.includes(active) || trace.body.contains(active));
+                            (active) => keeps.includes(active) || trace.body.contains(active), presses);
   const waited = showWaited(say, session, showPause, link);
   // Bytes on their way to the terminal that xterm-pty's master still holds.
   // It hands the terminal one chunk at a time, the next only once xterm.js
@@ -55,9 +56,12 @@ export function install(parts) {
   // there until the terminal draws.  (xterm-pty 0.12.0 keeps them in
   // fromLdiscToLowerBuffer.)
   const pending = () => master.fromLdiscToLowerBuffer?.length ?? 0;
-  const start = (goal = null) => run(new Session(table, { write, pending, reset: () => term.reset() },
-                                                 { shown: paused, waited, breakpoints, goal }));
-  installBackAndContinue(parts, session);
+  const start = (goal = null) => {
+    presses.clear();
+    return run(new Session(table, { write, pending, reset: () => term.reset() },
+                           { shown: paused, waited, breakpoints, goal }));
+  };
+  installBackAndContinue(parts, session, presses);
   installCopyLink(link, say);
   installSaveCsv(session, trace);
 
@@ -74,11 +78,11 @@ export function install(parts) {
     },
     // Step: on from a pause; or, while the program waits or once it has
     // ended, a new run that steps.  A press while the module is on its way
-    // to its next pause does nothing.
+    // to its next pause is made once that pause is drawn.
     step() {
       const stepping = session();
       if (stepping && !stepping.continuing) {
-        if (root.dataset.state === "paused") stepping.forward();
+        if (root.dataset.state === "paused") presses.press(() => stepping.forward());
         return;
       }
       start();
@@ -190,12 +194,38 @@ function showWhileStepping(view, onState, session, link) {
   });
 }
 
+// Presses of Step, Back and Continue that come while the pause before is
+// still on its way or being drawn: kept, in order, and made once it is
+// drawn, so that quick taps each count.  A key held down adds only one:
+// it steps as fast as the page draws, and stops when the key is let go.
+function pressesKept(session) {
+  let kept = [];
+  let repeating = false; // the click to come is a held key's
+  const controls = document.querySelector(".controls");
+  controls.addEventListener("keydown", (event) => { repeating = event.repeat; }, true);
+  controls.addEventListener("keyup", () => { repeating = false; }, true);
+  return {
+    press(action) {
+      if (session()?.ready && !kept.length) action();
+      else if (!(repeating && kept.length)) kept.push(action);
+      repeating = false;
+    },
+    // The pause is drawn: the next press kept, if any.
+    settled() {
+      kept.shift()?.();
+    },
+    clear() {
+      kept = [];
+    },
+  };
+}
+
 // A pause of the run that steps, shown once the terminal has drawn what
-// was written before it, with the status; a step pressed before then
-// does nothing.  The focus stays where the learner has it among the
+// was written before it, with the status; a step pressed before then is
+// made after (presses).  The focus stays where the learner has it among the
 // controls of stepping (keepsFocus(element)) or on a breakpoint's toggle,
 // and is on Step otherwise.
-function showPaused({ buttons, drawn, say, setState }, session, showPause, link, keepsFocus) {
+function showPaused({ buttons, drawn, say, setState }, session, showPause, link, keepsFocus, presses) {
   return (pause) => {
     const stepping = session();
     const number = stepping.at + 1;
@@ -213,6 +243,7 @@ function showPaused({ buttons, drawn, say, setState }, session, showPause, link,
       const kept = keepsFocus(active) || active?.dataset.breakpoint;
       if (!kept || (active === buttons.back && buttons.back.disabled)) buttons.step.focus();
       stepping.settled();
+      presses.settled();
     });
   };
 }
@@ -231,17 +262,23 @@ function showWaited(say, session, showPause, link) {
 // Back: the recorded pause before.  Continue: to the next pause at a
 // breakpoint, or, with none set, on without pausing (the focus then in the
 // terminal).
-function installBackAndContinue({ buttons, term, say, setState }, session) {
-  buttons.back.addEventListener("click", () => session()?.backward());
+function installBackAndContinue({ buttons, term, say, setState }, session, presses) {
+  buttons.back.addEventListener("click", () => {
+    const stepping = session();
+    if (stepping) presses.press(() => stepping.backward());
+  });
   buttons.continue.addEventListener("click", () => {
     const stepping = session();
-    const went = stepping?.proceed();
-    if (!went || went === "recorded") return;
-    setState("running");
-    if (stepping.continuing) {
-      say(null);
-      term.focus();
-    }
+    if (!stepping) return;
+    presses.press(() => {
+      const went = stepping.proceed();
+      if (!went || went === "recorded") return;
+      setState("running");
+      if (stepping.continuing) {
+        say(null);
+        term.focus();
+      }
+    });
   });
 }
 
