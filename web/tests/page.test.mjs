@@ -345,6 +345,18 @@ describe(`deret.html in ${BROWSER}`, () => {
     await page.reload();
     await checkWaiting(page);
     await checkSaid(page, "en", "reading");
+    // ?lang= in the address chooses for that visit, over the kept choice,
+    // and keeps nothing; a language the page does not have is no choice.
+    const visits = async (cases) => {
+      for (const [query, language] of cases) {
+        await page.goto(here.site.url + "deret.html" + query);
+        await checkWaiting(page);
+        await checkSaid(page, language, "reading");
+      }
+    };
+    await visits([["?lang=id", "id"], ["", "en"], ["?lang=fr", "en"]]);
+    await page.click('nav.languages button[lang="id"]');
+    await visits([["?lang=en", "en"], ["", "id"]]);
     assert.deepEqual(seen.errors, [], "the page wrote errors to the console");
     await page.close();
   });

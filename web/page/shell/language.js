@@ -1,6 +1,7 @@
-// The page's language: Indonesian or English, as the reader last chose,
-// where the browser let the page keep that, or else the first of the
-// browser's languages that it has; and the line under the terminal, which
+// The page's language: Indonesian or English, as the address asks
+// (?lang=id, ?lang=en: a teacher's link), or else as the reader last
+// chose, where the browser let the page keep that, or else the first of
+// the browser's languages that it has; and the line under the terminal, which
 // says what the page is doing in that language.  The texts are texts.js's;
 // the terminal is the program's, in Indonesian.
 import { TEXTS, text } from "./texts.js";
@@ -17,7 +18,8 @@ const kept = () => {
 const asked = () =>
   (navigator.languages ?? [navigator.language]).map((tag) => String(tag).toLowerCase().split("-")[0])
     .find((primary) => primary in TEXTS) ?? "en";
-export let language = kept() in TEXTS ? kept() : asked();
+const linked = new URLSearchParams(location.search).get("lang");
+export let language = [linked, kept()].find((tag) => tag in TEXTS) ?? asked();
 let said = { name: "loading", values: {}, note: null }; // what the status line says
 const changes = []; // called after each change of language
 const version = document.querySelector("h1 small").textContent;
