@@ -245,9 +245,30 @@ describe(`editing the program in ${BROWSER}`, () => {
   test("the changed program and its editor, in English and Indonesian", async () => {
     const { page } = await opened();
     await page.setViewport({ width: 1000, height: 900 });
+    // Each thing the status says while the compiler loads and compiles.
+    await page.evaluate(() => {
+      window.statusSaid = [];
+      const status = document.getElementById("status");
+      new MutationObserver(() => window.statusSaid.push(status.textContent))
+        .observe(status, { childList: true, characterData: true, subtree: true });
+    });
     await editing(page);
     await typeIn(page, fewer);
     await compileAndRun(page);
+    // The compiler's loading counts once, from nothing to the whole.
+    const counts = (await page.evaluate(() => window.statusSaid))
+      .map((text) => /^Loading the compiler: ([\d.]+) of ([\d.]+) MB\.$/.exec(text)).filter(Boolean)
+      .map(([, done, total]) => [Number(done), Number(total)]);
+    const ends = JSON.stringify([...counts.slice(0, 2), "...", ...counts.slice(-2)]);
+    assert.ok(counts.length > 2, `the loading counted: ${ends}`);
+    const [first, last] = [counts[0], counts.at(-1)];
+    assert.deepEqual([...new Set(counts.map(([, total]) => total))], [last[1]], `one whole: ${ends}`);
+    assert.ok(first[0] < first[1] / 10 && last[0] === last[1], `from near nothing to the whole: ${ends}`);
+    const back = counts.findIndex(([done], n) => n > 0 && done < counts[n - 1][0]);
+    assert.equal(back, -1, `never back: ${JSON.stringify(counts.slice(back - 1, back + 1))}`);
+    assert.equal(await page.evaluate(() => document.querySelector('[data-text="sourceBuild"]').textContent),
+                 "To build and run main.cpp on your own computer, save it, then run one of these in the folder " +
+                 "you saved it to:");
     await page.evaluate(() => document.getElementById("terminal").scrollIntoView({ block: "start" }));
     await shot(page, "editing-en");
     await page.click('[data-language="id"]');
@@ -256,6 +277,9 @@ describe(`editing the program in ${BROWSER}`, () => {
     assert.equal(await page.evaluate(() => document.getElementById("restore").textContent), "Kembalikan program asli");
     assert.equal(await page.evaluate(() => document.querySelector('[data-text="changedIntro"]').textContent),
                  "Program yang berjalan di atas adalah main.cpp yang Anda ubah, yang dikompilasi di halaman ini.");
+    assert.equal(await page.evaluate(() => document.querySelector('[data-text="sourceBuild"]').textContent),
+                 "Untuk mengompilasi dan menjalankan main.cpp di komputer Anda sendiri, simpan berkasnya, lalu " +
+                 "jalankan salah satu perintah berikut di folder tempat Anda menyimpannya:");
     await page.evaluate(() => document.getElementById("terminal").scrollIntoView({ block: "start" }));
     await shot(page, "editing-id");
     await page.click('[data-language="en"]');

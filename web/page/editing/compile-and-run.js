@@ -21,7 +21,10 @@ const REFUSED = { empty: "refusedEmpty", "too-large": "refusedLarge", "not-utf8"
 export function compiling({ editor, tell, swap, entries, parts }) {
   const { root, say, setState, controls } = parts;
   const progress = document.getElementById("progress");
-  const compiler = startCompiler(entries, ({ phase, done, total }) => {
+  const counted = loadingCount();
+  const compiler = startCompiler(entries, (told) => {
+    const { phase } = told;
+    const [done, total] = counted(told);
     progress.hidden = false;
     progress.max = total || 1;
     progress.value = done;
@@ -84,4 +87,19 @@ export function compiling({ editor, tell, swap, entries, parts }) {
     }
   }
   return { compileAndRun, forget: () => { latest = null; } };
+}
+
+// The compiler's loading counts once, from nothing to the whole: the
+// files unpacked, then handed to the compiler (its own count of those,
+// scaled to what the unpacking said they would be).  Gives [done, total]
+// for each progress the compiler tells.
+function loadingCount() {
+  let unpacking = null; // { total, then }, once the unpacking has begun
+  return ({ phase, done, total, then = 0 }) => {
+    if (phase === "unpack") unpacking = { total, then };
+    if (!unpacking || (phase !== "unpack" && phase !== "load")) return [done, total];
+    const whole = unpacking.total + unpacking.then;
+    if (phase === "unpack") return [done, whole];
+    return [unpacking.total + (total ? Math.min(done / total, 1) : 0) * unpacking.then, whole];
+  };
 }

@@ -29,7 +29,7 @@ export const TEXTS = {
     source: "The program's source: src/main.cpp",
     sourceIntro: "This is the C++ file that runs above, exactly as it was compiled into this page.",
     save: "Save main.cpp",
-    sourceBuild: "Then build and run it in the folder you saved it to, with one of these:",
+    sourceBuild: "To build and run main.cpp on your own computer, save it, then run one of these in the folder you saved it to:",
     gcc: "On Linux, with g++",
     clang: "On Linux, with clang++",
     mingw: "On Windows, with MinGW-w64's g++ (in cmd)",
@@ -60,8 +60,8 @@ export const TEXTS = {
     source: "Kode sumber program: src/main.cpp",
     sourceIntro: "Inilah berkas C++ yang berjalan di atas, persis seperti yang dikompilasi ke dalam halaman ini.",
     save: "Simpan main.cpp",
-    sourceBuild: "Lalu kompilasi dan jalankan berkas itu di folder tempat Anda menyimpannya, " +
-      "dengan salah satu perintah berikut:",
+    sourceBuild: "Untuk mengompilasi dan menjalankan main.cpp di komputer Anda sendiri, simpan berkasnya, " +
+      "lalu jalankan salah satu perintah berikut di folder tempat Anda menyimpannya:",
     gcc: "Di Linux, dengan g++",
     clang: "Di Linux, dengan clang++",
     mingw: "Di Windows, dengan g++ dari MinGW-w64 (di cmd)",

@@ -13,8 +13,9 @@
 // From the page: {files: {NAME: BASE64, ...}}, then {compile: {id, source}}
 // as often as the learner presses "Compile and run" (a compile sent before
 // the compiler is loaded waits for it).  To the page:
-//   {progress: {phase: "unpack"|"load"|"compile"|"link", done, total}}
-//     unpack and load in bytes (unpacked, then handed to the compiler);
+//   {progress: {phase: "unpack"|"load"|"compile"|"link", done, total, then?}}
+//     unpack and load in bytes (unpacked, then handed to the compiler),
+//     unpack with then, the bytes that load will hand over after it;
 //     compile and link as one step each, done 0 of 1
 //   {ready: {ms}}                  loaded, ms since the files came
 //   {compiled: {id, wasm, table, tableError?, diagnostics, log, ms}}
@@ -70,10 +71,13 @@ async function load(files) {
   if (missing.length) throw new Error(`the side file lacks ${missing.join(", ")}`);
   const packed = Object.entries(files).map(([name, base64]) => [name, decode(base64)]);
   const total = packed.reduce((sum, [, bytes]) => sum + unpackedSize(bytes), 0);
+  // what the compiler fetches of them: its modules and its tar
+  const then = packed.filter(([name]) => name !== "sysroot.json" && NEEDED.includes(name))
+    .reduce((sum, [, bytes]) => sum + unpackedSize(bytes), 0);
   let done = 0;
   const counted = (size) => {
     done += size;
-    postMessage({ progress: { phase: "unpack", done, total } });
+    postMessage({ progress: { phase: "unpack", done, total, then } });
   };
   for (const entry of packed) {
     const [name, bytes] = entry;
