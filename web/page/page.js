@@ -86,6 +86,17 @@ buttons.enter.addEventListener("click", () => {
   term.focus();
   term.input("\r", true);
 });
+// Stop: Ctrl+C, typed for the learner (a phone has no Ctrl key), however
+// the program loops or floods; then Run again has the focus.
+let stopped = false;
+buttons.stop.addEventListener("click", () => {
+  stopped = true;
+  term.input("\x03", true);
+});
+onState((state) => {
+  if (state === "exited" && stopped) buttons.again.focus();
+  if (state !== "running" && state !== "reading") stopped = false;
+});
 
 // compile.js has begun compiling the module, where the browser can run it;
 // whatever fails there is told as the module failing to load.

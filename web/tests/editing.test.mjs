@@ -213,6 +213,55 @@ describe(`editing the program in ${BROWSER}`, () => {
     await page.close();
   });
 
+  test("Stop ends an endless loop, a flood, and an endless loop under Continue, each within a second", async () => {
+    const spin = "int spin(int n) {\n  for (;;) { n = n * 3 + 1; }\n  return n;\n}\n" +
+      "int main() {\n  int start = 1;\n  return spin(start);\n}\n";
+    const flood = "#include <cstdio>\nint main() {\n  long n = 0;\n  for (;;) std::printf(\"line %ld\\n\", n++);\n}\n";
+    const cases = [
+      ["an endless loop", spin, false, "The changed program runs. Stop, or Ctrl+C in the terminal, stops it."],
+      ["a flood", flood, false, "The changed program runs. Stop, or Ctrl+C in the terminal, stops it."],
+      ["an endless loop under Continue", spin, true,
+       "The program runs on without pausing. Stop, or Ctrl+C in the terminal, stops it."],
+    ];
+    const { page } = await opened();
+    await editing(page);
+    for (const [name, text, stepped, status] of cases) {
+      await typeIn(page, text);
+      await compileAndRun(page, ["running"]);
+      if (stepped) { // stopped first, then stepped: Step is offered once it has ended
+        await page.click("#stop");
+        await until(page, "exited", 5_000);
+        await page.click("#step");
+        await untilPause(page, 1);
+        await page.click("#continue");
+        await until(page, "running", 5_000);
+      }
+      await pause(500);
+      assert.equal(await said(page), status, name);
+      const answered = await Promise.race([page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(true), 0))),
+                                           pause(1_000).then(() => false)]);
+      assert.ok(answered, `${name}: the page did not answer`);
+      // From the click to the end, timed in the page.
+      await page.evaluate(() => {
+        window.stopTook = new Promise((resolve) => {
+          const from = performance.now();
+          setTimeout(() => resolve(Infinity), 5_000);
+          new MutationObserver((changes, observer) => {
+            if (document.documentElement.dataset.state !== "exited") return;
+            observer.disconnect();
+            resolve(performance.now() - from);
+          }).observe(document.documentElement, { attributes: true, attributeFilter: ["data-state"] });
+        });
+      });
+      await page.click("#stop");
+      const took = await page.evaluate(() => window.stopTook);
+      assert.ok(took < 1_000, `${name}: Stop took ${Math.round(took)} ms`);
+      assert.deepEqual([(await state(page)).exitStatus, await said(page)],
+                       ["130", "deret was interrupted with Ctrl+C and ended with exit status 130."], name);
+    }
+    await page.close();
+  });
+
   test("a division by zero is told, with the line main was at", async () => {
     const { page } = await opened();
     await editing(page);

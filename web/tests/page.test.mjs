@@ -174,6 +174,19 @@ describe(`deret.html in ${BROWSER}`, () => {
     await page.tap("#enter");
     await until(page, "exited");
     assert.equal((await state(page)).exitStatus, "0");
+    // Stop, where no Ctrl key is: it ends the program as Ctrl+C does, and
+    // Run again has the focus.
+    await page.tap("#again");
+    await checkWaiting(page);
+    const stop = await (await page.$("#stop")).boundingBox();
+    assert.ok(stop && stop.height >= 44 && stop.x + stop.width <= 390, `Stop in sight: ${JSON.stringify(stop)}`);
+    await page.tap("#stop");
+    await until(page, "exited");
+    assert.equal((await state(page)).exitStatus, "130");
+    assert.equal(await page.$eval("[role=status]", (e) => e.textContent),
+                 "deret was interrupted with Ctrl+C and ended with exit status 130.");
+    assert.deepEqual(await page.evaluate(() => [document.activeElement?.id, document.getElementById("stop").hidden]),
+                     ["again", true]);
     onlyItself(seen, url);
     await page.close();
   });

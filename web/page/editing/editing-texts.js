@@ -22,7 +22,7 @@ export const EDITING_TEXTS = {
     compilerBroken: "The compiler failed: {message}. The page runs its own program again.",
     noJspi: "This browser cannot run a changed program: it lacks JavaScript Promise Integration " +
       "for WebAssembly. The page's own program still runs.",
-    changedRuns: "The changed program runs. Ctrl+C in the terminal stops it.",
+    changedRuns: "The changed program runs. Stop, or Ctrl+C in the terminal, stops it.",
     fromLink: "The program came from the link.",
     trapStack: "The program stopped at a stack overflow: a function called itself too deeply " +
       "(a recursion without end?). Exit status {status}.",
@@ -52,7 +52,7 @@ export const EDITING_TEXTS = {
     compilerBroken: "Kompilator gagal: {message}. Halaman ini menjalankan lagi programnya sendiri.",
     noJspi: "Peramban ini tidak dapat menjalankan program yang diubah: peramban ini tidak memiliki " +
       "JavaScript Promise Integration untuk WebAssembly. Program asli halaman ini tetap berjalan.",
-    changedRuns: "Program yang diubah sedang berjalan. Tekan Ctrl+C di terminal untuk menghentikannya.",
+    changedRuns: "Program yang diubah sedang berjalan. Tekan Hentikan, atau Ctrl+C di terminal, untuk menghentikannya.",
     fromLink: "Program ini berasal dari tautan.",
     trapStack: "Program berhenti karena tumpukan (stack) penuh: sebuah fungsi memanggil dirinya terlalu dalam " +
       "(rekursi tanpa akhir?). Status keluar {status}.",

@@ -3,7 +3,7 @@
 // page.js, which wires the parts together.
 export const root = document.documentElement;
 export const status = document.getElementById("status");
-export const buttons = Object.fromEntries(["enter", "again", "step", "back", "continue"]
+export const buttons = Object.fromEntries(["enter", "again", "step", "back", "continue", "stop"]
   .map((id) => [id, document.getElementById(id)]));
 // The run of the program (run.js), while it runs; its session, while a run
 // that steps goes on (stepping.js).

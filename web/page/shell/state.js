@@ -11,7 +11,8 @@ export const onState = (fn) => changes.push(fn);
 
 // The buttons that each state shows: Enter while the program waits; Step
 // while it waits or has ended, or is paused, with Back, Continue and Run
-// again then; Run again once it has ended.  A run that steps waits for a
+// again then; Run again once it has ended; Stop whenever the program runs
+// and is not paused, waiting or not.  A run that steps waits for a
 // line with only Enter shown, as the terminal takes the keys.
 export function setState(state, fields = {}) {
   if (root.dataset.state === "error") return; // an error ends what the page does
@@ -23,13 +24,14 @@ export function setState(state, fields = {}) {
   buttons.step.hidden = !(state === "exited" || state === "paused" || (state === "reading" && !stepping));
   buttons.back.hidden = buttons.continue.hidden = state !== "paused";
   buttons.again.hidden = !(state === "exited" || state === "paused");
+  buttons.stop.hidden = !(state === "running" || state === "reading");
   for (const fn of changes) fn(state, fields);
 }
 
 export function fail(name, values = {}) {
   if (root.dataset.state === "error") return; // the first error is the one to tell
   setState("error");
-  for (const button of [buttons.step, buttons.back, buttons.continue, buttons.again]) button.hidden = true;
+  for (const button of [buttons.step, buttons.back, buttons.continue, buttons.again, buttons.stop]) button.hidden = true;
   say(name, values);
 }
 

@@ -67,7 +67,8 @@ class Run {
     setState("reading");
     if (this.session) { // the keys go to the terminal now, and the buttons are hidden
       term.focus();
-      if (!this.session.continuing) this.session.reading();
+      if (this.session.continuing) say(null); // no more pauses: it waits as a normal run does
+      else this.session.reading();
     }
     await new Promise((resolve, reject) => {
       this.waiting = { resolve, reject };

@@ -274,10 +274,8 @@ function installBackAndContinue({ buttons, term, say, setState }, session, press
       const went = stepping.proceed();
       if (!went || went === "recorded") return;
       setState("running");
-      if (stepping.continuing) {
-        say(null);
-        term.focus();
-      }
+      say(stepping.continuing ? "runsToEnd" : "runsOn");
+      if (stepping.continuing) term.focus();
     });
   });
 }

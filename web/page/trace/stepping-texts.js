@@ -16,6 +16,8 @@ export const STEPPING_TEXTS = {
     pausedChanged: "Paused. Next to run: line {line}. Changed: {changes}.",
     recorded: "Recorded pause {pause} of {pauses}. Next to run then: line {line}.",
     recordedChanged: "Recorded pause {pause} of {pauses}. Next to run then: line {line}. Changed: {changes}.",
+    runsOn: "The program runs on to its next breakpoint, or to its end. Stop, or Ctrl+C in the terminal, stops it.",
+    runsToEnd: "The program runs on without pausing. Stop, or Ctrl+C in the terminal, stops it.",
     waitsForLine: "Line {line} waits for input: type a line in the terminal and press Enter.",
     held: "Held by std::cout, not yet shown",
     nothingHeld: "(nothing)",
@@ -66,6 +68,8 @@ export const STEPPING_TEXTS = {
     recorded: "Jeda terekam {pause} dari {pauses}. Berikutnya dijalankan saat itu: baris {line}.",
     recordedChanged: "Jeda terekam {pause} dari {pauses}. Berikutnya dijalankan saat itu: baris {line}. " +
       "Berubah: {changes}.",
+    runsOn: "Program berjalan terus sampai titik henti berikutnya, atau sampai selesai. Tekan Hentikan, atau Ctrl+C di terminal, untuk menghentikannya.",
+    runsToEnd: "Program berjalan terus tanpa dijeda. Tekan Hentikan, atau Ctrl+C di terminal, untuk menghentikannya.",
     waitsForLine: "Baris {line} menunggu masukan: ketik satu baris di terminal, lalu tekan Enter.",
     held: "Ditahan std::cout, belum tampil",
     nothingHeld: "(kosong)",
