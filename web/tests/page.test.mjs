@@ -162,6 +162,9 @@ describe(`deret.html in ${BROWSER}`, () => {
     await shot(page, "phone");
     // The source starts closed here; opened, its long lines scroll inside it.
     assert.equal(await page.$eval("#source", (e) => e.open), false, "the source is open on a phone");
+    // Edit the program stands in sight all the same, outside the closed source.
+    const edit = await (await page.$("#edit")).boundingBox();
+    assert.ok(edit && edit.height >= 44 && edit.x + edit.width <= 390, `Edit the program in sight: ${JSON.stringify(edit)}`);
     // Closed, its summary stands right above the notices': each must still
     // be a target a finger can hit.
     assert.deepEqual(await audit(page), [], "axe-core, on a phone");
