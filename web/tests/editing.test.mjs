@@ -95,7 +95,7 @@ describe(`editing the program in ${BROWSER}`, () => {
     await compileAndRun(page);
     assert.equal((await state(page)).state, "compile-failed");
     const listed = await page.evaluate(() => [...document.querySelectorAll("#diagnostics li")].map((item) =>
-      ({ ...item.dataset, text: item.textContent })));
+      ({ ...item.dataset, text: item.querySelector(".at").textContent })));
     assert.deepEqual(listed.map(({ line, column, severity }) => [line, column, severity]), [["2", "10", "error"]]);
     assert.equal(listed[0].text, "main.cpp:2:10: error: use of undeclared identifier 'x'");
     assert.equal(await said(page), "main.cpp did not compile: 1 error. The compiler's messages are below the editor.");
@@ -262,6 +262,89 @@ describe(`editing the program in ${BROWSER}`, () => {
     await page.close();
   });
 
+  test("each error a first course meets most is explained in Indonesian, and choosing it goes to its place", async () => {
+    // [the program, the compiler's message, its explanation in Indonesian]
+    const cases = [
+      ["#include <iostream>\nint main() {\n  int x = 1\n  std::cout << x;\n}\n",
+       "main.cpp:3:12: error: expected ';' at end of declaration",
+       "Setiap pernyataan diakhiri titik koma: tambahkan ; di akhir pernyataan sebelum titik ini " +
+       "(sering kali di baris sebelumnya)."],
+      ["int main() {\n  return y;\n}\n",
+       "main.cpp:2:10: error: use of undeclared identifier 'y'",
+       "Nama y belum dideklarasikan di sini. Periksa ejaan dan huruf besar-kecilnya, lalu deklarasikan sebelum " +
+       "Anda memakainya (variabel yang dideklarasikan di dalam { } hanya ada di sana)."],
+      ["int main() {\n  if (1) {\n  return 0;\n}\n",
+       "main.cpp:4:2: error: expected '}'",
+       "Ada { yang belum ditutup: setiap blok yang dibuka dengan { perlu } sendiri. Hitung pasangannya, atau " +
+       "lihat indentasi untuk menemukan yang kurang."],
+      ["#include <iostream>\nint main() {\n  std::cout << (1 + 2;\n}\n",
+       "main.cpp:3:22: error: expected ')'",
+       "Ada ( yang belum ditutup: setiap ( perlu ) sendiri sebelum pernyataan berakhir."],
+      ["#include <string>\nint main() {\n  int x;\n  std::string s = \"a\";\n  x = s;\n}\n",
+       "main.cpp:5:7: error: assigning to 'int' from incompatible type 'std::string' (aka 'basic_string<char>')",
+       "Nilai ini tidak cocok dengan tipe tujuannya, misalnya teks yang dimasukkan ke int: berikan nilai dengan " +
+       "tipe yang benar, atau ubah tipe variabelnya."],
+      ["int main() {\n  std::cout << 1;\n}\n",
+       "main.cpp:2:3: error: use of undeclared identifier 'std'",
+       "std dideklarasikan oleh header pustaka standar: tambahkan #include <iostream> di awal berkas, juga " +
+       "header untuk hal lain yang Anda pakai, misalnya <string>."],
+      ["#include <iostream>\nint main() {\n  std::cot << 1;\n}\n",
+       "main.cpp:3:8: error: no member named 'cot' in namespace 'std'",
+       "std tidak punya cot di sini: periksa ejaannya (std::cout, std::cin, std::endl), atau tambahkan #include " +
+       "untuk header yang mendeklarasikannya (std::string butuh <string>, std::vector butuh <vector>, std::sqrt " +
+       "butuh <cmath>)."],
+      ["int main() {\n  int x = 1;\n  if (x = 2) return 1;\n}\n",
+       "main.cpp:3:9: warning: using the result of an assignment as a condition without parentheses [-Wparentheses]",
+       "= memberi nilai pada variabel; untuk membandingkan dua nilai dalam kondisi, tulis ==."],
+      ["int f(int a, int b) { return a + b; }\nint main() {\n  return f(1);\n}\n",
+       "main.cpp:3:10: error: no matching function for call to 'f'",
+       "Pemanggilan f tidak cocok dengan parameternya: periksa berapa nilai yang diberikan, dan tipenya, " +
+       "dibandingkan dengan deklarasinya."],
+      ["int f(int a) {\n  if (a) return 1;\n}\nint main() { return f(0); }\n",
+       "main.cpp:3:1: warning: non-void function does not return a value in all control paths [-Wreturn-type]",
+       "Fungsi yang tipenya bukan void harus mengembalikan nilai: akhiri setiap jalur di dalamnya dengan return " +
+       "dan sebuah nilai."],
+      ["int main() {\n  int x = 1;\n  int x = 2;\n  return x;\n}\n",
+       "main.cpp:3:7: error: redefinition of 'x'",
+       "x dideklarasikan dua kali di tempat yang sama: beri salah satunya nama lain, atau hapus deklarasi kedua " +
+       "(untuk mengubah nilai variabel, tulis nama = nilai, tanpa tipenya)."],
+    ];
+    const { page } = await opened();
+    await editing(page);
+    await page.click('[data-language="id"]');
+    // Where the editor's cursor is: its line, by the gutter's number beside
+    // it, and its column, counted from 1.
+    const cursor = () => page.evaluate(() => {
+      const selection = document.getSelection();
+      const line = selection.focusNode.parentElement.closest(".cm-line") ?? selection.focusNode.closest?.(".cm-line");
+      const top = line.getBoundingClientRect().top;
+      const number = [...document.querySelectorAll(".cm-lineNumbers .cm-gutterElement")]
+        .find((element) => Math.abs(element.getBoundingClientRect().top - top) < 2)?.textContent;
+      const before = document.createRange();
+      before.setStart(line, 0);
+      before.setEnd(selection.focusNode, selection.focusOffset);
+      return [number, String(before.toString().length + 1), document.activeElement?.closest("#editor") !== null];
+    });
+    for (const [text, message, meaning] of cases) {
+      await typeIn(page, text);
+      await compileAndRun(page);
+      const listed = await page.evaluate(() => [...document.querySelectorAll("#diagnostics li")].map((item) =>
+        [item.querySelector(".at").textContent, item.querySelector(".explain")?.textContent ?? null]));
+      assert.deepEqual(listed[0], [message, meaning], message);
+      await page.click("#diagnostics li .at");
+      const [, line, column] = /^main\.cpp:(\d+):(\d+):/.exec(message);
+      assert.deepEqual(await cursor(), [line, column, true], `choosing ${message}`);
+    }
+    // In English, the same list says it in English.
+    await page.click('[data-language="en"]');
+    await page.waitForFunction(() => document.getElementById("compile").textContent === "Compile and run",
+                               { timeout: WAIT });
+    assert.equal(await page.$eval("#diagnostics li .explain", (element) => element.textContent),
+                 "x is declared twice in the same place: give one of them another name, or remove the second " +
+                 "declaration (to change a variable, write name = value, without its type).");
+    await page.close();
+  });
+
   test("a division by zero is told, with the line main was at", async () => {
     const { page } = await opened();
     await editing(page);
@@ -376,7 +459,7 @@ describe(`editing the program in ${BROWSER}`, () => {
       assert.equal((await state(page)).state, "compile-failed");
       assert.equal(await said(page), status);
       const items = await page.evaluate(() => [...document.querySelectorAll("#diagnostics li")].map((item) =>
-        [item.dataset.line, item.dataset.column, item.dataset.severity, item.textContent]));
+        [item.dataset.line, item.dataset.column, item.dataset.severity, item.querySelector(".at").textContent]));
       assert.deepEqual(items.map(([line, column, severity, words]) => [line, column, severity,
         words.replace(/^.*?(error|warning): /, "")]), listed);
     }

@@ -1,7 +1,8 @@
 // What only editing says, in English, the masters, and in Indonesian: the
 // editor and its buttons, the compiler's progress and failures, the link
-// that holds a changed program, and how a changed program ended where it
-// stopped at an error.  It comes in with editing.js, from the file beside
+// that holds a changed program, how a changed program ended where it
+// stopped at an error, and what the errors a first course meets most mean
+// (explain.js).  It comes in with editing.js, from the file beside
 // the page; texts.test.mjs holds it to the same rules as the others.
 export const EDITING_TEXTS = {
   en: {
@@ -32,6 +33,32 @@ export const EDITING_TEXTS = {
     trapMemory: "The program stopped: it used up all the memory it may have (64 MiB). Exit status {status}.",
     trapOther: "The program stopped with an error: {message}. Exit status {status}.",
     trapWhere: "main was at line {line}.",
+    explainSemicolon: "Each statement ends with a semicolon: put ; at the end of the statement before this point " +
+      "(often on the line above).",
+    explainStdPrefix: "{name} belongs to std, the standard library's namespace: write std::{name}.",
+    explainInclude: "std is declared by the standard library's headers: add #include <iostream> at the top of the " +
+      "file, and the header of anything else you use, such as <string>.",
+    explainUndeclared: "The name {name} is not declared here. Check its spelling and its capital letters, and declare " +
+      "it before you use it (a variable declared inside { } exists only there).",
+    explainUnknownType: "{name} is not a type the compiler knows: check its spelling (int, double, char, bool, " +
+      "std::string) and the #include it needs.",
+    explainStdMember: "std has no {name} here: check its spelling (std::cout, std::cin, std::endl), or add the " +
+      "#include of the header that declares it (std::string needs <string>, std::vector <vector>, std::sqrt <cmath>).",
+    explainBrace: "A { is not closed: each block opened with { needs a } of its own. Count them, or let the " +
+      "indentation show where one is missing.",
+    explainExtraBrace: "This } closes nothing: there is one } too many, or a { is missing before it.",
+    explainParen: "A ( is not closed: each ( needs a ) of its own before the statement ends.",
+    explainType: "The value does not fit the type it is given to, such as text into an int: give it a value of the " +
+      "right type, or change the variable's type.",
+    explainArguments: "The call of {name} does not fit its parameters: check how many values it is given, and of " +
+      "which types, against its declaration.",
+    explainAssignCondition: "= gives a variable a value; to compare two values in a condition, write ==.",
+    explainReturn: "A function whose type is not void must give back a value: end every way through it with return " +
+      "and a value.",
+    explainRedefinition: "{name} is declared twice in the same place: give one of them another name, or remove the " +
+      "second declaration (to change a variable, write name = value, without its type).",
+    explainHeader: "There is no header {name}: check its spelling (<iostream>, <string>, <vector>, <cmath>).",
+    goToLine: "Go to line {line}, column {column} in the editor",
     openLink: "The program wrote a link to {uri}. Open it in a new tab?",
   },
   id: {
@@ -63,6 +90,33 @@ export const EDITING_TEXTS = {
       "Status keluar {status}.",
     trapOther: "Program berhenti karena kesalahan: {message}. Status keluar {status}.",
     trapWhere: "Saat itu main berada di baris {line}.",
+    explainSemicolon: "Setiap pernyataan diakhiri titik koma: tambahkan ; di akhir pernyataan sebelum titik ini " +
+      "(sering kali di baris sebelumnya).",
+    explainStdPrefix: "{name} termasuk std, namespace pustaka standar: tulis std::{name}.",
+    explainInclude: "std dideklarasikan oleh header pustaka standar: tambahkan #include <iostream> di awal berkas, " +
+      "juga header untuk hal lain yang Anda pakai, misalnya <string>.",
+    explainUndeclared: "Nama {name} belum dideklarasikan di sini. Periksa ejaan dan huruf besar-kecilnya, lalu " +
+      "deklarasikan sebelum Anda memakainya (variabel yang dideklarasikan di dalam { } hanya ada di sana).",
+    explainUnknownType: "{name} bukan tipe yang dikenal kompilator: periksa ejaannya (int, double, char, bool, " +
+      "std::string) dan #include yang dibutuhkannya.",
+    explainStdMember: "std tidak punya {name} di sini: periksa ejaannya (std::cout, std::cin, std::endl), atau " +
+      "tambahkan #include untuk header yang mendeklarasikannya (std::string butuh <string>, std::vector butuh " +
+      "<vector>, std::sqrt butuh <cmath>).",
+    explainBrace: "Ada { yang belum ditutup: setiap blok yang dibuka dengan { perlu } sendiri. Hitung pasangannya, " +
+      "atau lihat indentasi untuk menemukan yang kurang.",
+    explainExtraBrace: "} ini tidak menutup apa pun: ada satu } yang berlebih, atau ada { yang kurang sebelumnya.",
+    explainParen: "Ada ( yang belum ditutup: setiap ( perlu ) sendiri sebelum pernyataan berakhir.",
+    explainType: "Nilai ini tidak cocok dengan tipe tujuannya, misalnya teks yang dimasukkan ke int: berikan nilai " +
+      "dengan tipe yang benar, atau ubah tipe variabelnya.",
+    explainArguments: "Pemanggilan {name} tidak cocok dengan parameternya: periksa berapa nilai yang diberikan, " +
+      "dan tipenya, dibandingkan dengan deklarasinya.",
+    explainAssignCondition: "= memberi nilai pada variabel; untuk membandingkan dua nilai dalam kondisi, tulis ==.",
+    explainReturn: "Fungsi yang tipenya bukan void harus mengembalikan nilai: akhiri setiap jalur di dalamnya " +
+      "dengan return dan sebuah nilai.",
+    explainRedefinition: "{name} dideklarasikan dua kali di tempat yang sama: beri salah satunya nama lain, atau " +
+      "hapus deklarasi kedua (untuk mengubah nilai variabel, tulis nama = nilai, tanpa tipenya).",
+    explainHeader: "Tidak ada header {name}: periksa ejaannya (<iostream>, <string>, <vector>, <cmath>).",
+    goToLine: "Ke baris {line}, kolom {column} di editor",
     openLink: "Program menulis tautan ke {uri}. Buka di tab baru?",
   },
 };

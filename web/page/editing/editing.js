@@ -30,9 +30,13 @@ const STYLE = `
 #source.editing > .listing { display: none; }
 #editing .tools { display: flex; flex-wrap: wrap; gap: 0.5rem; margin: 0.5rem 0; }
 #editing #editor { border: 1px solid currentColor; max-height: 70vh; overflow: auto; }
-#editing .diagnostics ul { padding-left: 1.2rem; font-family: monospace; white-space: pre-wrap; }
-#editing [data-severity="error"] { color: var(--error, #b00020); }
-@media (prefers-color-scheme: dark) { #editing [data-severity="error"] { color: #ff8a80; } }
+#editing .diagnostics ul { padding-left: 1.2rem; }
+#editing .diagnostics .at { display: block; font-family: monospace; white-space: pre-wrap; text-align: start; }
+#editing .diagnostics button.at { min-height: 24px; padding: 0.25rem 0; border: 0; background: none;
+  color: inherit; font-size: 0.95rem; text-decoration: underline; cursor: pointer; }
+#editing .diagnostics .explain { margin: 0.25rem 0 0.75rem; }
+#editing .diagnostics [data-severity="error"] > .at { color: var(--error, #b00020); }
+@media (prefers-color-scheme: dark) { #editing .diagnostics [data-severity="error"] > .at { color: #ff8a80; } }
 `;
 
 // parts: the page's, as edit-loader.js has them, with entries, the side
@@ -51,13 +55,17 @@ export function install(parts) {
 
   const compileButton = labelled("button", "compile", translate, { type: "button", id: "compile" });
   const restoreButton = labelled("button", "restore", translate, { type: "button", id: "restore" });
-  const diagnostics = diagnosticsList(labelled("h3", "diagnostics", translate, { id: "diagnostics-heading" }));
   const holder = element("div", { id: "editor" });
-  area.replaceChildren(holder, element("p", { className: "tools" }, compileButton, " ", restoreButton), diagnostics.box);
   const kept = keepText(original, document.getElementById("save"));
   const editor = openEditor(holder, { text: kept.text, label: translate("editorLabel"), onChange: kept.hold });
   kept.hold(editor.text());
-  onLanguage(() => holder.querySelector("[contenteditable]")?.setAttribute("aria-label", translate("editorLabel")));
+  const diagnostics = diagnosticsList(labelled("h3", "diagnostics", translate, { id: "diagnostics-heading" }),
+                                      { translate, goTo: editor.goTo });
+  area.replaceChildren(holder, element("p", { className: "tools" }, compileButton, " ", restoreButton), diagnostics.box);
+  onLanguage(() => {
+    holder.querySelector("[contenteditable]")?.setAttribute("aria-label", translate("editorLabel"));
+    diagnostics.relabel();
+  });
   // listed under the editor and marked in it
   const tell = (found) => {
     diagnostics.show(found);

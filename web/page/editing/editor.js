@@ -113,6 +113,13 @@ export function openEditor(parent, { text = "", label, onChange = () => {} }) {
     mark(diagnostics) {
       view.dispatch(setDiagnostics(view.state, diagnostics.map((each) => place(view.state.doc, each))));
     },
+    // The cursor at line and column (counted as mark counts them), in
+    // sight, with the focus.
+    goTo(line, column) {
+      const { from } = place(view.state.doc, { line, column });
+      view.dispatch({ selection: { anchor: from }, scrollIntoView: true });
+      view.focus();
+    },
     focus: () => view.focus(),
     destroy: () => view.destroy(),
   };
