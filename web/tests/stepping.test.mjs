@@ -110,11 +110,11 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
                       ["step =0 | 0", "total =0 | 0", "done | not declared yet", "index | not in scope here"]]);
     assert.deepEqual((await screen(page)).rows, TITLE.slice(0, 1), "the title, flushed by std::endl on line 21");
 
-    // A double-click runs one line.
+    // A double-click runs two lines: every click counts.
     await page.click("#step", { count: 2 });
-    await untilPause(page, 5);
+    await untilPause(page, 6);
     await pause(SETTLE);
-    assert.equal((await state(page)).pause, "5", "a double-click ran two lines");
+    assert.equal((await state(page)).pause, "6", "a double-click ran a line for each click");
 
     // Tab and Shift+Tab reach the buttons; Back to the first pause, where
     // Back can go no further, leaves the focus on Step.
@@ -122,7 +122,7 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
     await page.keyboard.press("Tab");
     await page.keyboard.up("Shift");
     assert.equal((await view(page)).focus, "back");
-    for (const wanted of [4, 3, 2, 1]) {
+    for (const wanted of [5, 4, 3, 2, 1]) {
       await page.keyboard.press("Enter");
       await untilPause(page, wanted);
     }
@@ -243,10 +243,29 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
     await page.click("#step");
     await until(page, "exited");
     shown = await view(page);
-    assert.deepEqual([shown.status, shown.buttons, shown.table, shown.marked, (await state(page)).exitStatus],
-                     ["deret has ended with exit status 0.", ["step", "again"], false, [], "0"]);
-    assert.equal(await page.$eval("#code", (code) => code.closest("details")?.id), "source",
-                 "the listing is back in the source");
+    // The record stays, at its last pause, with the exit status told.
+    assert.deepEqual([shown.status, shown.buttons, shown.table, shown.marked, (await state(page)).exitStatus,
+                      shown.pause, shown.recorded],
+                     ["deret has ended with exit status 0.", ["back", "step", "again"], true, ["    return 0;\n"],
+                      "0", "105", ""]);
+    // Back looks through it: the pause before, the terminal as it was then.
+    await page.click("#back");
+    await page.waitForFunction(() => document.documentElement.dataset.pause === "104", { timeout: CASE_WAIT });
+    shown = await view(page);
+    assert.deepEqual([shown.state, shown.line, shown.recorded, shown.status, shown.marked, shown.buttons],
+                     ["exited", "49", "", "Recorded pause 104 of 105. Next to run then: line 49. " +
+                      "The run has ended with exit status 0.", ["    std::cin.get();\n"], ["back", "step", "again"]]);
+    assert.deepEqual((await screen(page)).rows, trimmed(LINES), "the terminal at pause 104, before the line was typed");
+    // The timeline, to the first pause, and back to the last.
+    for (const [at, line] of [[1, "18"], [105, "50"]]) {
+      await page.$eval("#timeline", (input, at) => {
+        input.value = String(at);
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+      }, at);
+      await page.waitForFunction((at) => document.documentElement.dataset.pause === String(at), { timeout: CASE_WAIT }, at);
+      assert.equal((await view(page)).line, line);
+    }
+    assert.deepEqual((await screen(page)).rows, [...trimmed(LINES).slice(0, 5), `${LINES[5]}ab`]);
 
     // Step after the end: a new run (the third: the first ran until Step
     // dropped it), paused before line 18.
@@ -270,8 +289,12 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
       await page.click(button);
       await checkWaiting(page);
       const shown = await view(page);
+      // Continue keeps the run's record in sight, at its last pause; Run
+      // again is a normal run.
+      const kept = button === "#continue" ? [true, [{ 9: "        total += step;\n", 6: "    int done = 0;\n" }[live]]]
+        : [false, []];
       assert.deepEqual([shown.buttons, shown.table, shown.marked, shown.status, (await state(page)).runs],
-                       [["enter", "step"], false, [], "", runs], `${button}, ${back} back from ${live}`);
+                       [["enter", "step"], ...kept, "", runs], `${button}, ${back} back from ${live}`);
       await page.keyboard.press("Enter");
       await until(page, "exited");
       assert.equal((await state(page)).exitStatus, "0");
@@ -288,8 +311,10 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
       await press(page, "KeyC");
       await until(page, "exited");
       const shown = await view(page);
-      assert.deepEqual([shown.status, shown.table, shown.marked, (await state(page)).exitStatus],
-                       ["deret was interrupted with Ctrl+C and ended with exit status 130.", false, [], "130"]);
+      // the record kept, at its last pause
+      assert.deepEqual([shown.status, shown.table, shown.marked, (await state(page)).exitStatus, shown.pause],
+                       ["deret was interrupted with Ctrl+C and ended with exit status 130.", true,
+                        ["        total += step;\n"], "130", "9"]);
       assert.deepEqual((await screen(page)).rows, [...TITLE, "^C"], `${back} back: the terminal as it is live`);
       assert.deepEqual(seen.errors, []);
       await page.close();
@@ -379,17 +404,26 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
       : live === 104 ? { mode: "line", live } : live === 105 ? { mode: "exited", status: "0" }
         : { mode: "paused", pause: to, live: to });
     if (type === "step" || type === "double") {
-      return mode === "waiting" || mode === "exited" ? { mode: "paused", pause: 1, live: 1 }
-        : mode === "paused" ? go(pause + 1) : null;
+      if (mode === "waiting" || mode === "exited") return { mode: "paused", pause: 1, live: 1 };
+      if (mode !== "paused") return null;
+      // a double-click steps twice, each click counting, while it is paused
+      const once = go(pause + 1);
+      return type === "double" && once.mode === "paused" ? next(once, "step") : once;
     }
     if (type === "back") return mode === "paused" && pause > 1 ? { ...was, pause: pause - 1 } : null;
-    if (type === "continue") return mode === "paused" ? (live < 105 ? { mode: "waiting" } : { mode: "exited", status: "0" }) : null;
+    // Continue, Enter at the end and Ctrl+C keep a stepping run's record,
+    // at its last pause (kept: its number)
+    if (type === "continue") {
+      return mode === "paused" ? (live < 105 ? { mode: "waiting", kept: live } : { mode: "exited", status: "0", kept: 105 })
+        : null;
+    }
     if (type === "again") return mode === "paused" || mode === "exited" ? { mode: "waiting" } : null;
     if (type === "enter") {
-      return mode === "waiting" ? { mode: "exited", status: "0" }
+      return mode === "waiting" ? { mode: "exited", status: "0", kept: was.kept }
         : mode === "line" ? { mode: "paused", pause: 105, live: 105 } : null;
     }
-    return mode === "exited" ? null : { mode: "exited", status: "130" }; // Ctrl+C
+    if (mode === "exited") return null;
+    return { mode: "exited", status: "130", kept: mode === "waiting" ? was.kept : live }; // Ctrl+C
   }
 
   async function isAt(page, model, after) {
@@ -412,8 +446,10 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
       assert.deepEqual([shown.line, shown.marked, shown.back, shown.table, "recorded" in shown],
                        [String(line), [line], model.pause === 1, true, model.pause < model.live], where);
     } else {
-      // while a stepping run waits for a line, the line that waits stays marked
-      assert.deepEqual([shown.marked, shown.table], model.mode === "line" ? [[49], true] : [[], false], where);
+      // while a stepping run waits for a line, the line that waits stays
+      // marked; a run's record kept shows its last pause
+      const marked = model.mode === "line" ? [[49], true] : model.kept ? [[PAUSE_LINES[model.kept - 1]], true] : [[], false];
+      assert.deepEqual([shown.marked, shown.table], marked, where);
       if (model.mode === "exited") assert.equal(shown.exitStatus, model.status, where);
     }
   }

@@ -305,6 +305,46 @@ describe(`the whole run at hand in deret.html in ${BROWSER}`, () => {
     await page.close();
   });
 
+  test("a stepped run that Continue ran on and Stop ended keeps its record: Back, a row, the timeline, Save as CSV", { timeout: 120_000 }, async () => {
+    const { page, seen } = await opened(here, 6);
+    await page.click("#continue");
+    await until(page, "reading");
+    await page.click("#stop");
+    await until(page, "exited");
+    const at = () => page.evaluate(() => {
+      const { state, pause, line, exitStatus } = document.documentElement.dataset;
+      return { state, pause, line, exitStatus, table: !document.getElementById("stepping").hidden,
+               current: document.querySelector('#trace [aria-current="true"]')?.dataset.pause ?? null,
+               timeline: document.getElementById("timeline").value };
+    });
+    assert.deepEqual(await at(), { state: "exited", pause: "6", line: "26", exitStatus: "130", table: true,
+                                   current: "6", timeline: "6" });
+    assert.equal(await said(page), "deret was interrupted with Ctrl+C and ended with exit status 130.");
+    await page.click("#back");
+    await page.waitForFunction(() => document.documentElement.dataset.pause === "5", { timeout: WAIT });
+    assert.deepEqual(await at(), { state: "exited", pause: "5", line: "23", exitStatus: "130", table: true,
+                                   current: "5", timeline: "5" });
+    assert.equal(await said(page), "Recorded pause 5 of 6. Next to run then: line 23. " +
+                 "The run has ended with exit status 130.");
+    await page.click('#trace tr[data-pause="2"]');
+    await page.waitForFunction(() => document.documentElement.dataset.pause === "2", { timeout: WAIT });
+    assert.deepEqual((await at()).current, "2");
+    assert.deepEqual(await savedCsv(page), ["deret-trace.csv",
+      "\ufeffPause,Line,step,total,done,index,Written since the pause before,Held by std::cout\r\n" +
+      "1,18,not declared yet,not declared yet,not declared yet,not in scope here,,\r\n" +
+      "2,19,0,not declared yet,not declared yet,not in scope here,,\r\n" +
+      "3,21,0,0,not declared yet,not in scope here,,\r\n" +
+      '4,22,0,0,not declared yet,not in scope here,"DERET BIL ANGAN DENGAN KENAIKAN POLA BILANGAN BULAT \n",\r\n' +
+      '5,23,0,0,not declared yet,not in scope here,"---------------------------------------------------\n",\r\n' +
+      '6,26,0,0,not declared yet,not in scope here,"Dengan Loop while\n",\r\n']);
+    // The next run starts anew: the record goes with a run that does not step.
+    await page.click("#again");
+    await until(page, "reading");
+    assert.deepEqual([(await at()).table, (await at()).pause], [false, undefined]);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
   test("breakpoints: Continue stops at each, every pause on the way recorded; they hold across runs and languages", { timeout: 240_000 }, async () => {
     const { page, seen } = await opened(here, 1);
     assert.deepEqual(await toggles(page), ["18", "19", "21", "22", "23", "26", "28", "29", "30", "31", "32", "33", "35",

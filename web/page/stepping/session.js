@@ -35,6 +35,7 @@ export class Session {
     this.at = -1; // the pause shown, an index into pauses
     this.ready = false; // the pause is shown and drawn, and a step may go on from it
     this.continuing = false; // Continue was pressed with no breakpoint: no more pauses
+    this.over = false; // the run has ended: its record stays, to be looked through
   }
 
   get live() {
@@ -105,6 +106,7 @@ export class Session {
   forward() {
     if (!this.ready) return false;
     if (!this.live) return this.show(this.at + 1);
+    if (this.over) return false;
     this.go();
     return true;
   }
@@ -121,6 +123,7 @@ export class Session {
     if (!this.ready) return false;
     const ahead = nextBreak(this.pauses, this.at, this.breakpoints);
     if (ahead >= 0) return this.show(ahead) && "recorded";
+    if (this.over) return false;
     if (!this.live) this.redraw(this.pauses.length);
     this.at = this.pauses.length - 1;
     if (this.breakpoints.size) this.goal = "breaks";
@@ -132,6 +135,14 @@ export class Session {
   go() {
     this.ready = false;
     this.gate.open();
+  }
+
+  // The run has ended (the session stopped first, where it was paused):
+  // its pauses stay, to be shown again, from the last one.
+  end() {
+    this.over = true;
+    this.at = this.pauses.length - 1;
+    this.ready = this.pauses.length > 0;
   }
 
   // The run ends while paused: the module's wait fails with error.  With

@@ -31,7 +31,12 @@ export function install(parts) {
   const view = placeView();
   noteComment(view, table);
   const session = () => current()?.session ?? null;
-  const showRecorded = (index) => Boolean(session()?.show(index));
+  // The session whose pauses the view shows: the latest run's, while it
+  // steps and, once it has ended, until the next run starts (null for a
+  // run that does not step).
+  let latest = null;
+  const record = () => latest;
+  const showRecorded = (index) => Boolean(latest?.show(index));
   const trace = new TraceTable(document.getElementById("trace"), table.variables.map(({ name }) => name),
                                translate, showRecorded);
   const timeline = new Timeline(document.getElementById("timeline"), document.getElementById("timeline-label"),
@@ -41,12 +46,26 @@ export function install(parts) {
     link.relabel();
     timeline.relabel();
   });
-  showWhileStepping(view, onState, session, link);
-
   const showPause = pauseShower(trace, timeline, link, translate);
+  const presses = pressesKept(record);
+  onState((state, fields) => {
+    if ("runs" in fields) latest = session(); // a new run
+    if (state !== "paused" && state !== "running") presses.clear(); // the run waits, or has ended
+    if (state === "exited" && !("pause" in fields) && latest?.pauses.length) {
+      // The run has ended: its record stays, at its last pause.
+      latest.end();
+      showPause(latest, latest.pauses[latest.at]);
+      Object.assign(root.dataset, { line: latest.pauses[latest.at].line, pause: latest.at + 1, recorded: "" });
+    }
+    if (state === "exited" && latest?.over) {
+      buttons.back.hidden = false;
+      buttons.back.disabled = latest.at === 0;
+    }
+  });
+  showWhileStepping(view, onState, record, link);
+
   const keeps = [buttons.step, buttons.back, buttons.continue, ...view.querySelectorAll(".trace .tools > *")];
-  const presses = pressesKept(session);
-  const paused = showPaused(parts, session, showPause, link,
+  const paused = showPaused(parts, record, showPause, link,
                             (active) => keeps.includes(active) || trace.body.contains(active), presses);
   const waited = showWaited(say, session, showPause, link);
   // Bytes on their way to the terminal that xterm-pty's master still holds.
@@ -61,9 +80,9 @@ export function install(parts) {
     return run(new Session(table, { write, pending, reset: () => term.reset() },
                            { shown: paused, waited, breakpoints, goal }));
   };
-  installBackAndContinue(parts, session, presses);
+  installBackAndContinue(parts, record, presses, showPause);
   installCopyLink(link, say);
-  installSaveCsv(session, trace);
+  installSaveCsv(record, trace);
 
   const controls = {
     // The program that runs is another (a changed one, or the page's own
@@ -82,7 +101,8 @@ export function install(parts) {
     step() {
       const stepping = session();
       if (stepping && !stepping.continuing) {
-        if (root.dataset.state === "paused") presses.press(() => stepping.forward());
+        // (while running: on its way to its first pause, or to a breakpoint)
+        if (["paused", "running"].includes(root.dataset.state)) presses.press(() => stepping.forward());
         return;
       }
       start();
@@ -181,13 +201,15 @@ function pauseShower(trace, timeline, link, translate) {
   };
 }
 
-// While a run steps, the listing stands beside main's variables, with the
-// line that runs next marked; otherwise it is back in the source section,
-// and the address names no pause.
-function showWhileStepping(view, onState, session, link) {
+// While a run steps (Continue's run on included), and once it has ended
+// until the next run starts, the listing stands beside main's variables,
+// with the line that runs next marked; otherwise it is back in the source
+// section, and the address names no pause.
+function showWhileStepping(view, onState, record, link) {
   onState((state, fields) => {
-    const stepping = session();
-    const on = Boolean(stepping && !stepping.continuing) && ["paused", "reading", "running"].includes(state);
+    const stepping = record();
+    const on = Boolean(stepping) && (["paused", "reading", "running"].includes(state) ||
+                                     (state === "exited" && stepping.over));
     view.hidden = !on;
     if (!on || "runs" in fields) markLine(null);
     if (!on) link.show(null);
@@ -225,19 +247,24 @@ function pressesKept(session) {
 // made after (presses).  The focus stays where the learner has it among the
 // controls of stepping (keepsFocus(element)) or on a breakpoint's toggle,
 // and is on Step otherwise.
-function showPaused({ buttons, drawn, say, setState }, session, showPause, link, keepsFocus, presses) {
+function showPaused({ root, buttons, drawn, say, setState }, session, showPause, link, keepsFocus, presses) {
   return (pause) => {
     const stepping = session();
     const number = stepping.at + 1;
-    const recorded = !stepping.live;
+    const { over } = stepping; // a pause of a run that has ended: every one is recorded
+    const recorded = !stepping.live || over;
     drawn().then(() => {
-      if (session() !== stepping || stepping.continuing) return;
+      if (session() !== stepping || (stepping.continuing && !over)) return;
       showPause(stepping, pause);
-      setState("paused", { line: pause.line, pause: number, ...(recorded ? { recorded: "" } : {}) });
+      const where = { line: pause.line, pause: number, ...(recorded ? { recorded: "" } : {}) };
+      const status = root.dataset.exitStatus;
+      if (over) setState("exited", { exitStatus: status, ...where });
+      else setState("paused", where);
       const changes = pause.changes.map((name) =>
         `${name} = ${pause.variables.find((variable) => variable.name === name).value}`).join(", ");
       say((recorded ? "recorded" : "paused") + (changes ? "Changed" : ""),
-          { line: pause.line, pause: number, pauses: stepping.pauses.length, changes }, link.takeNote());
+          { line: pause.line, pause: number, pauses: stepping.pauses.length, changes },
+          link.takeNote() ?? (over ? { name: "runEnded", values: { status } } : null));
       buttons.back.disabled = number === 1;
       const active = document.activeElement;
       const kept = keepsFocus(active) || active?.dataset.breakpoint;
@@ -262,7 +289,7 @@ function showWaited(say, session, showPause, link) {
 // Back: the recorded pause before.  Continue: to the next pause at a
 // breakpoint, or, with none set, on without pausing (the focus then in the
 // terminal).
-function installBackAndContinue({ buttons, term, say, setState }, session, presses) {
+function installBackAndContinue({ buttons, term, say, setState }, session, presses, showPause) {
   buttons.back.addEventListener("click", () => {
     const stepping = session();
     if (stepping) presses.press(() => stepping.backward());
@@ -275,7 +302,9 @@ function installBackAndContinue({ buttons, term, say, setState }, session, press
       if (!went || went === "recorded") return;
       setState("running");
       say(stepping.continuing ? "runsToEnd" : "runsOn");
-      if (stepping.continuing) term.focus();
+      if (!stepping.continuing) return;
+      showPause(stepping, stepping.pauses[stepping.at]); // the last pause, where it goes on from
+      term.focus();
     });
   });
 }
