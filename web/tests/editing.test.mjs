@@ -260,6 +260,25 @@ describe(`editing the program in ${BROWSER}`, () => {
                        ["130", "deret was interrupted with Ctrl+C and ended with exit status 130."], name);
     }
     await page.close();
+    // On a phone, by touch, in Indonesian.
+    const phone = await open(here.browser, { phone: true });
+    await phone.page.goto(pageUrl());
+    await until(phone.page, "reading");
+    await untilLater(phone.page);
+    await phone.page.tap('[data-language="id"]');
+    await editing(phone.page);
+    await typeIn(phone.page, spin);
+    await phone.page.tap("#compile");
+    await until(phone.page, "running", COMPILED);
+    assert.equal(await said(phone.page),
+                 "Program yang diubah sedang berjalan. Tekan Hentikan, atau Ctrl+C di terminal, untuk menghentikannya.");
+    const started = Date.now();
+    await phone.page.tap("#stop");
+    await until(phone.page, "exited", 5_000);
+    assert.ok(Date.now() - started < 1_500, `Stop by touch took ${Date.now() - started} ms`);
+    assert.equal(await said(phone.page), "deret dihentikan dengan Ctrl+C dan selesai dengan status keluar 130.");
+    await phone.page.tap('[data-language="en"]'); // the choice is kept for the tests that follow
+    await phone.page.close();
   });
 
   test("each error a first course meets most is explained in Indonesian, and choosing it goes to its place", async () => {

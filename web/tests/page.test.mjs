@@ -339,6 +339,7 @@ describe(`deret.html in ${BROWSER}`, () => {
                 "the focus did not go back to the terminal");
       await checkWaiting(page, "ab"); // still waiting, with what was typed
       assert.deepEqual(await state(page), fields);
+      assert.equal(await page.$eval("#stop", (e) => e.textContent), { id: "Hentikan", en: "Stop" }[language]);
     }
     // axe-core finds nothing in Indonesian either (English: the test above)
     assert.deepEqual(await audit(page), [], "axe-core, Indonesian, waiting");

@@ -179,6 +179,24 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
     const settled = Number((await state(page)).pause);
     assert.ok(released > 11, `a held key steps (pause ${released})`);
     assert.ok(settled <= released + 1, `and stops when let go (pause ${released}, then ${settled})`);
+    await page.close();
+  });
+
+  test("on a phone, seven taps on Step make seven pauses", { timeout: 120_000 }, async () => {
+    const { page } = await open(here.browser, { phone: true });
+    await page.goto(here.site.url + "deret.html");
+    await until(page, "reading");
+    await untilLater(page);
+    await page.tap("#step");
+    await untilPause(page, 1);
+    for (let n = 0; n < 7; n += 1) {
+      await page.tap("#step");
+      await pause(200);
+    }
+    await untilPause(page, 8);
+    await pause(SETTLE);
+    assert.equal((await state(page)).pause, "8");
+    await page.close();
   });
 
   test("Back shows the pauses before as they were; Step goes forward through them, then on", { timeout: 180_000 }, async () => {
