@@ -90,6 +90,7 @@ buttons.enter.addEventListener("click", () => {
 // the program loops or floods; then Run again has the focus.
 let stopped = false;
 buttons.stop.addEventListener("click", () => {
+  if (root.dataset.state !== "running" && root.dataset.state !== "reading") return; // a compile: editing's
   stopped = true;
   term.input("\x03", true);
 });

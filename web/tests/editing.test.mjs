@@ -364,6 +364,49 @@ describe(`editing the program in ${BROWSER}`, () => {
     await page.close();
   });
 
+  test("a compile stopped with Stop, and one that runs the compiler out of memory: each told, and the next compiles", { timeout: 240_000 }, async () => {
+    // A macro that expands 10^(levels + 1) times, to nothing: slow, and
+    // at 10^8 more than the compiler's memory holds.
+    const expanding = (levels) => {
+      let text = "#define E(x)\n#define A0(x) E(x) E(x) E(x) E(x) E(x) E(x) E(x) E(x) E(x) E(x)\n";
+      for (let n = 1; n <= levels; n += 1) text += `#define A${n}(x) ${`A${n - 1}(x) `.repeat(10).trim()}\n`;
+      return `${text}A${levels}(1)\nint main() { return 0; }\n`;
+    };
+    const { page } = await opened();
+    await editing(page);
+    const compilesAgain = async () => {
+      await typeIn(page, fewer);
+      await compileAndRun(page, ["reading"]);
+      assert.equal((await state(page)).program, "changed");
+      assert.deepEqual((await screen(page)).rows.slice(3, 4), ["0 1 3 6 10"]);
+    };
+    await typeIn(page, expanding(6));
+    await page.click("#compile");
+    await until(page, "compiling");
+    await pause(1_000);
+    assert.equal(await page.$eval("#stop", (button) => button.hidden), false, "Stop while it compiles");
+    const stopped = Date.now();
+    await page.click("#stop");
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("The compile was"),
+                               { timeout: 5_000 }).catch(async () => assert.fail(`not stopped: ${await said(page)}`));
+    assert.ok(Date.now() - stopped < 2_000, `Stop took ${Date.now() - stopped} ms`);
+    assert.equal(await said(page), "The compile was stopped. The page runs its own program again; press Compile " +
+                 "and run to compile main.cpp anew.");
+    await compilesAgain();
+
+    await page.click('[data-language="id"]');
+    await typeIn(page, expanding(7));
+    await page.click("#compile");
+    await page.waitForFunction(() => /^Kompilator kehabisan/.test(document.getElementById("status").textContent),
+                               { timeout: 120_000 }).catch(async () => assert.fail(`no out of memory: ${await said(page)}`));
+    assert.equal(await said(page), "Kompilator kehabisan memori saat mengompilasi main.cpp: program ini terlalu " +
+                 "besar baginya (ada makro atau template yang tumbuh tanpa akhir?). Perkecil programnya, lalu tekan " +
+                 "Kompilasi dan jalankan lagi. Sementara itu halaman ini menjalankan programnya sendiri.");
+    await page.click('[data-language="en"]');
+    await compilesAgain();
+    await page.close();
+  });
+
   test("a division by zero is told, with the line main was at", async () => {
     const { page } = await opened();
     await editing(page);

@@ -8,30 +8,47 @@
 // listing, is the changed one (swap(), or own() for the page's own).
 import { encodeCode } from "./code-link.js";
 import { workerProgram } from "./changed-program.js";
-import { startCompiler } from "./compiler-client.js";
+import { Stopped, startCompiler } from "./compiler-client.js";
 import { unpack } from "../shell/unpack.js";
 import { sourceListing } from "../shell/listing.js";
 
 const REFUSED = { empty: "refusedEmpty", "too-large": "refusedLarge", "not-utf8": "refusedUtf8" };
+const BOUND = 30_000; // ms a compile may take, the compiler's loading included
+
+// What the status says of a compile that failed in the compiler itself
+// (out of memory, a crash), or was stopped: what happened, what to do.
+function failure(error) {
+  if (error instanceof Stopped) {
+    return [error.message === "bound" ? "compileTooLong" : "compileStopped", { seconds: BOUND / 1000 }];
+  }
+  const said = `${error.message}\n${error.log ?? ""}`;
+  if (/out of memory|allocation failed|could not allocate/i.test(said)) return ["compilerOutOfMemory"];
+  return ["compilerCrashed", { message: error.message }];
+}
 
 // editor: the editor (editor.js); tell(found): shows what the compiler
 // found; swap: { use(program, table, listing, code), own() }; entries: the
-// side file's; parts: the page's.  Gives compileAndRun(asked) and
-// forget(), which leaves a compile under way unheeded.
+// side file's; parts: the page's.  Gives compileAndRun(asked), stop(),
+// which stops a compile under way (Stop), and forget(), which leaves one
+// unheeded.  A compile that takes longer than BOUND is stopped; after a
+// compiler that failed or was stopped, the next compile has a new one.
 export function compiling({ editor, tell, swap, entries, parts }) {
   const { root, say, setState, controls } = parts;
   const progress = document.getElementById("progress");
-  const counted = loadingCount();
-  const compiler = startCompiler(entries, (told) => {
-    const { phase } = told;
-    const [done, total] = counted(told);
-    progress.hidden = false;
-    progress.max = total || 1;
-    progress.value = done;
-    if (root.dataset.state !== "compiling") return;
-    if (phase === "compile" || phase === "link") say("compiling");
-    else say("compilerLoading", { done: (done / 1e6).toFixed(1), total: (total / 1e6).toFixed(1) });
-  });
+  const started = () => {
+    const counted = loadingCount();
+    return startCompiler(entries, (told) => {
+      const { phase } = told;
+      const [done, total] = counted(told);
+      progress.hidden = false;
+      progress.max = total || 1;
+      progress.value = done;
+      if (root.dataset.state !== "compiling") return;
+      if (phase === "compile" || phase === "link") say("compiling");
+      else say("compilerLoading", { done: (done / 1e6).toFixed(1), total: (total / 1e6).toFixed(1) });
+    });
+  };
+  let compiler = started(); // loading at once, so that the first compile finds it ready
   let programScript = null; // the program-worker script, once unpacked
   let latest = null; // the compile asked for last
 
@@ -47,15 +64,21 @@ export function compiling({ editor, tell, swap, entries, parts }) {
     say("compiling");
     progress.hidden = false;
     progress.removeAttribute("value");
+    compiler ??= started();
+    const using = compiler;
+    const bound = setTimeout(() => using.then((it) => it.stop("bound")), BOUND);
     let result;
     try {
-      result = await (await compiler).compile(text);
+      result = await (await using).compile(text);
     } catch (error) {
+      if (compiler === using) compiler = null; // a new one for the next compile
       if (mine !== latest) return;
       progress.hidden = true;
       swap.own();
-      say("compilerBroken", { message: error.message });
+      say(...failure(error));
       return;
+    } finally {
+      clearTimeout(bound);
     }
     if (mine !== latest) return; // another compile was asked for meanwhile
     progress.hidden = true;
@@ -86,7 +109,11 @@ export function compiling({ editor, tell, swap, entries, parts }) {
       say("changedRuns", {}, from);
     }
   }
-  return { compileAndRun, forget: () => { latest = null; } };
+  return {
+    compileAndRun,
+    stop: () => compiler?.then((it) => it.stop("stopped")),
+    forget: () => { latest = null; },
+  };
 }
 
 // The compiler's loading counts once, from nothing to the whole: the

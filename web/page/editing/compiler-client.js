@@ -6,6 +6,9 @@
 // total }).
 import { unpack } from "../shell/unpack.js";
 
+// A compile that was stopped; its message says why ("stopped", "bound").
+export class Stopped extends Error {}
+
 // The side file's scripts, which the compiler is not handed.
 const SCRIPTS = new Set(["editing.js", "compiler-worker.js", "program-worker.js"]);
 
@@ -38,7 +41,7 @@ export class Compiler {
   heard(data) {
     if (data.progress) this.progress(data.progress);
     else if (data.ready) this.loaded(data.ready);
-    else if (data.broken) this.fail(data.broken.message);
+    else if (data.broken) this.fail(data.broken.message, data.broken.log);
     else {
       const result = data.compiled ?? data.failed;
       const asked = this.asked.get(result.id);
@@ -47,11 +50,19 @@ export class Compiler {
     }
   }
 
-  fail(message) {
+  // The compiler fails, or is stopped (Stopped): the Worker ends, and every
+  // compile asked of it fails so; log is what the compiler said before.
+  fail(message, log = "", Failure = Error) {
     this.broken = message;
     this.worker.terminate();
-    for (const { reject } of this.asked.values()) reject(new Error(message));
+    for (const { reject } of this.asked.values()) reject(Object.assign(new Failure(message), { log }));
     this.asked.clear();
+  }
+
+  // Stops whatever it is doing at once: why, "stopped" (the learner's Stop)
+  // or "bound" (a compile that took too long).
+  stop(why) {
+    this.fail(why, "", Stopped);
   }
 
   // { compiled: { wasm, table, diagnostics, log } } or { failed: {

@@ -20,7 +20,17 @@ export const EDITING_TEXTS = {
     refusedLarge: "main.cpp is longer than 64 KiB, more than the page compiles.",
     refusedUtf8: "main.cpp is not UTF-8 text, which the compiler reads.",
     refusedOther: "main.cpp was not compiled.",
-    compilerBroken: "The compiler failed: {message}. The page runs its own program again.",
+    compileStopped: "The compile was stopped. The page runs its own program again; press Compile and run to " +
+      "compile main.cpp anew.",
+    compileTooLong: "The compile took longer than {seconds} seconds, so the page stopped it. Make the program smaller " +
+      "or simpler (a macro that expands very many times?), then press Compile and run again. The page runs its own " +
+      "program meanwhile.",
+    compilerOutOfMemory: "The compiler ran out of memory while compiling main.cpp: the program is too big for it (a " +
+      "macro or a template that grows without end?). Make it smaller, then press Compile and run again. The page " +
+      "runs its own program meanwhile.",
+    compilerCrashed: "The compiler itself stopped with an error ({message}): this is not a fault of your program. " +
+      "Press Compile and run to try again; if it happens again, reload the page. The page runs its own program " +
+      "meanwhile.",
     noJspi: "This browser cannot run a changed program: it lacks JavaScript Promise Integration " +
       "for WebAssembly. The page's own program still runs.",
     changedRuns: "The changed program runs. Stop, or Ctrl+C in the terminal, stops it.",
@@ -76,7 +86,17 @@ export const EDITING_TEXTS = {
     refusedLarge: "main.cpp lebih panjang daripada 64 KiB, melebihi batas yang dikompilasi halaman ini.",
     refusedUtf8: "main.cpp bukan teks UTF-8, padahal kompilator membaca UTF-8.",
     refusedOther: "main.cpp tidak dikompilasi.",
-    compilerBroken: "Kompilator gagal: {message}. Halaman ini menjalankan lagi programnya sendiri.",
+    compileStopped: "Kompilasi dihentikan. Halaman ini kembali menjalankan programnya sendiri; tekan Kompilasi " +
+      "dan jalankan untuk mengompilasi main.cpp lagi.",
+    compileTooLong: "Kompilasi memakan waktu lebih dari {seconds} detik, jadi halaman ini menghentikannya. Buat " +
+      "program lebih kecil atau lebih sederhana (ada makro yang diperluas sangat banyak kali?), lalu tekan " +
+      "Kompilasi dan jalankan lagi. Sementara itu halaman ini menjalankan programnya sendiri.",
+    compilerOutOfMemory: "Kompilator kehabisan memori saat mengompilasi main.cpp: program ini terlalu besar baginya " +
+      "(ada makro atau template yang tumbuh tanpa akhir?). Perkecil programnya, lalu tekan Kompilasi dan jalankan " +
+      "lagi. Sementara itu halaman ini menjalankan programnya sendiri.",
+    compilerCrashed: "Kompilator sendiri berhenti karena galat ({message}): ini bukan kesalahan program Anda. Tekan " +
+      "Kompilasi dan jalankan untuk mencoba lagi; jika terjadi lagi, muat ulang halaman ini. Sementara itu halaman " +
+      "ini menjalankan programnya sendiri.",
     noJspi: "Peramban ini tidak dapat menjalankan program yang diubah: peramban ini tidak memiliki " +
       "JavaScript Promise Integration untuk WebAssembly. Program asli halaman ini tetap berjalan.",
     changedRuns: "Program yang diubah sedang berjalan. Tekan Hentikan, atau Ctrl+C di terminal, untuk menghentikannya.",

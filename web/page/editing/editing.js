@@ -89,9 +89,13 @@ export function install(parts) {
     use(null, ownTable, ownListing, null);
     parts.run();
   };
-  const { compileAndRun, forget } = compiling({ editor, tell, swap: { use, own }, entries, parts });
+  const { compileAndRun, stop, forget } = compiling({ editor, tell, swap: { use, own }, entries, parts });
 
   compileButton.addEventListener("click", () => compileAndRun());
+  // Stop, while it compiles, stops the compile.
+  parts.buttons.stop.addEventListener("click", () => {
+    if (root.dataset.state === "compiling") stop();
+  });
   restoreButton.addEventListener("click", () => {
     editor.replace(original);
     kept.hold(original);

@@ -12,7 +12,7 @@ export const onState = (fn) => changes.push(fn);
 // The buttons that each state shows: Enter while the program waits; Step
 // while it waits or has ended, or is paused, with Back, Continue and Run
 // again then; Run again once it has ended; Stop whenever the program runs
-// and is not paused, waiting or not.  A run that steps waits for a
+// and is not paused, waiting or not, or a changed one compiles.  A run that steps waits for a
 // line with only Enter shown, as the terminal takes the keys.
 export function setState(state, fields = {}) {
   if (root.dataset.state === "error") return; // an error ends what the page does
@@ -24,7 +24,7 @@ export function setState(state, fields = {}) {
   buttons.step.hidden = !(state === "exited" || state === "paused" || (state === "reading" && !stepping));
   buttons.back.hidden = buttons.continue.hidden = state !== "paused";
   buttons.again.hidden = !(state === "exited" || state === "paused");
-  buttons.stop.hidden = !(state === "running" || state === "reading");
+  buttons.stop.hidden = !["running", "reading", "compiling"].includes(state);
   for (const fn of changes) fn(state, fields);
 }
 

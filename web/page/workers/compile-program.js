@@ -17,7 +17,8 @@
 //   { diagnostics, log, ms }                               did not compile or link
 //   { refused, diagnostics: [], log: "" }                  never given to the compiler
 // and throws anything else the compiler throws (out of memory, a damaged
-// module): the compiler is broken then, not the program.
+// module), with `log`, what the compiler had said by then: the compiler is
+// broken then, not the program.
 import { readMain } from "../stepping/dwarf.js";
 import { StepsError, instrument, mainTable } from "../stepping/step-calls.js";
 
@@ -105,6 +106,10 @@ export async function compileProgram(runClang, source, options = {}) {
     const start = clock();
     try {
       return await runClang(["clang++", ...args], files, options);
+    } catch (error) {
+      // what it said before it failed in itself ("LLVM ERROR: out of memory")
+      if (error instanceof Error && !isExit(error)) error.log ??= log.join("");
+      throw error;
     } finally {
       ms[name] = Math.round(clock() - start);
     }

@@ -20,8 +20,9 @@
 //   {ready: {ms}}                  loaded, ms since the files came
 //   {compiled: {id, wasm, table, tableError?, diagnostics, log, ms}}
 //   {failed: {id, diagnostics, log, refused?}}
-//   {broken: {message}}            a file missing or damaged, or the compiler
-//                                  out of memory: no compile after this one
+//   {broken: {message, log?}}      a file missing or damaged, or the compiler
+//                                  out of memory (log: what it said before):
+//                                  no compile after this one
 import { compileProgram } from "./compile-program.js";
 
 const NEEDED = ["llvm.core.wasm", "llvm.core2.wasm", "llvm.core3.wasm", "llvm.core4.wasm", "llvm-resources.tar",
@@ -107,7 +108,7 @@ async function load(files) {
 
 function breaks(error) {
   broken ??= String(error?.message ?? error);
-  postMessage({ broken: { message: broken } });
+  postMessage({ broken: { message: broken, ...(typeof error?.log === "string" ? { log: error.log } : {}) } });
 }
 
 async function compile({ id, source }) {
