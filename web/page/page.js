@@ -99,7 +99,7 @@ onState((state) => {
   if (state !== "running" && state !== "reading") stopped = false;
 });
 
-// compile.js has begun compiling the module, where the browser can run it;
+// load-module.js has begun compiling the module, where the browser can run it;
 // whatever fails there is told as the module failing to load.
 if (window.deretModule === undefined) {
   fail("unsupported");

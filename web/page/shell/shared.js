@@ -6,5 +6,5 @@ export const status = document.getElementById("status");
 export const buttons = Object.fromEntries(["enter", "again", "step", "back", "continue", "stop"]
   .map((id) => [id, document.getElementById(id)]));
 // The run of the program (run.js), while it runs; its session, while a run
-// that steps goes on (stepping.js).
+// that steps goes on (stepping/session.js).
 export const page = { current: null };

@@ -1,7 +1,7 @@
 // What only stepping says, in English, the masters, and in Indonesian: the
 // view of main's variables and of what std::cout holds, the trace table,
 // the timeline, the breakpoints and links, and the status of a pause.  It
-// comes into the page with stepping's script (step-controls.js), which adds it to the
+// comes into the page with stepping's script (controls.js), which adds it to the
 // catalogue of texts.js; texts.test.mjs holds it to the same rules.
 export const STEPPING_TEXTS = {
   en: {

@@ -4,7 +4,7 @@
 // page, and terminate() ends it at once.  The module runs as it was linked,
 // through JSPI: a read of standard input with nothing typed, a pause of a
 // stepping run and a flood of output each suspend it until the page
-// answers.  worker-run.js is the page's side of it.
+// answers.  editing/changed-program.js is the page's side of it.
 //
 // From the page:
 //   { run: { wasm, table, stepping } }  the module; the stepping table (or
