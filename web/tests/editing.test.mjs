@@ -19,6 +19,7 @@ import {
 import { go, untilPause } from "./steps.mjs";
 import { clickStill, pause, paste } from "./browser.mjs";
 import { COMPILED, compileAndRun, editing, editorText, keepOutput, saved, typeIn } from "./edits.mjs";
+import { encodeCode } from "../page/editing/code-link.js";
 
 const COMPILER = process.env.DERET_COMPILER;
 const CHANGES = process.env.DERET_CHANGES;
@@ -173,6 +174,64 @@ describe(`editing the program in ${BROWSER}`, () => {
     assert.equal(await editorText(other.page), fewer);
     assert.match(await said(other.page), /The program came from the link\.$/);
     await other.page.close();
+  });
+
+  test("a run of 2,004 pauses: the trace table holds only the rows around its box; the timeline, scrolling and the keys reach any", { timeout: 180_000 }, async () => {
+    const counting = "#include <iostream>\nint main() {\n  int total = 0;\n  for (int i = 0; i < 1000; i++) {\n" +
+      "    total += i;\n  }\n  std::cout << total << std::endl;\n  return 0;\n}\n";
+    const { page } = await opened(`#code=${await encodeCode(counting)}&pause=2004`);
+    await untilPause(page, 2004);
+    await page.$eval(".trace .box", (box) => box.scrollIntoView({ block: "center" }));
+    const table = () => page.evaluate(() => {
+      const current = document.querySelector('#trace tbody tr[aria-current="true"]');
+      const box = document.querySelector(".trace .box").getBoundingClientRect();
+      const at = current?.getBoundingClientRect();
+      return {
+        rows: document.querySelectorAll("#trace tbody tr[data-pause]").length,
+        count: document.getElementById("trace").getAttribute("aria-rowcount"),
+        current: current && [current.dataset.pause, current.getAttribute("aria-rowindex")],
+        inBox: Boolean(at) && at.top >= box.top && at.bottom <= box.bottom + 1,
+        pause: document.documentElement.dataset.pause, line: document.documentElement.dataset.line,
+      };
+    });
+    const rowsAtMost = 400;
+    let now = await table();
+    assert.deepEqual([now.count, now.current, now.inBox, now.line], ["2005", ["2004", "2005"], true, "8"]);
+    assert.ok(now.rows <= rowsAtMost, `${now.rows} rows in the document`);
+    // The timeline, to a pause far up: it and its row, in the box.
+    await page.evaluate(() => {
+      const input = document.getElementById("timeline");
+      input.value = "5";
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await untilPause(page, 5);
+    await page.waitForFunction(() => document.querySelector('#trace tbody tr[aria-current="true"]')?.dataset.pause === "5",
+                               { timeout: WAIT });
+    await pause(100); // the row brought into the box
+    now = await table();
+    assert.deepEqual([now.current, now.inBox, now.line], [["5", "6"], true, "5"]);
+    assert.ok(now.rows <= rowsAtMost, `${now.rows} rows in the document`);
+    // Scrolling the box to its end brings the last rows in.
+    await page.$eval(".trace .box", (box) => { box.scrollTop = box.scrollHeight; });
+    await page.waitForSelector('#trace tbody tr[data-pause="2004"]', { timeout: WAIT });
+    assert.ok((await table()).rows <= rowsAtMost);
+    // The keys: from pause 1,000, two hundred rows up, across the rows in.
+    await page.evaluate(() => {
+      const input = document.getElementById("timeline");
+      input.value = "1000";
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await untilPause(page, 1000);
+    await pause(100);
+    await page.focus('#trace tbody tr[aria-current="true"]');
+    for (let n = 0; n < 200; n += 1) await page.keyboard.press("ArrowUp");
+    assert.equal(await page.evaluate(() => document.activeElement?.dataset.pause), "800");
+    await page.keyboard.press("Enter");
+    await untilPause(page, 800);
+    now = await table();
+    assert.deepEqual([now.current, now.line], [["800", "801"], "4"]);
+    assert.ok(now.rows <= rowsAtMost, `${now.rows} rows in the document`);
+    await page.close();
   });
 
   test("a code that cannot be read: told, and the page runs its own program", async () => {

@@ -1,8 +1,9 @@
 // The trace table's rows at hand: a row, clicked or given Enter (or
 // Space), shows its pause; the arrow keys move the focus between rows,
 // keeping the one focused in its box.  show(index): shows the recorded
-// pause at index; reveal(row): brings row into sight in the box.
-export function installKeys(body, show, reveal) {
+// pause at index; reveal(row): brings row into sight in the box; rowAt(index):
+// the row of the pause at index, brought in where it is not (or null).
+export function installKeys(body, show, reveal, rowAt) {
   const activate = (row) => row?.dataset.pause && show(Number(row.dataset.pause) - 1);
   const focus = (row) => {
     for (const other of body.querySelectorAll('tr[tabindex="0"]')) other.tabIndex = -1;
@@ -19,7 +20,7 @@ export function installKeys(body, show, reveal) {
       activate(row);
     } else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
       event.preventDefault();
-      const next = event.key === "ArrowUp" ? row.previousElementSibling : row.nextElementSibling;
+      const next = rowAt(Number(row.dataset.pause) - 1 + (event.key === "ArrowUp" ? -1 : 1));
       if (next) focus(next);
     }
   });

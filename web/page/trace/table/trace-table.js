@@ -21,7 +21,13 @@ export class TraceTable {
     this.label = label;
     this.rows = new Rows(table, label);
     this.box = keepInBox(table);
-    installKeys(this.body, show, this.box.reveal);
+    // (a row still to go in goes in at once)
+    const rowAt = (index) => {
+      const { session } = this.rows;
+      if (!session || index < 0 || index >= session.pauses.length) return null;
+      return this.rows.rowOf(index) ?? (this.rows.fillIn(), this.rows.rowOf(index));
+    };
+    installKeys(this.body, show, this.box.reveal, rowAt);
     this.columns(names);
   }
 
