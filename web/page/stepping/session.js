@@ -18,15 +18,21 @@ import { tape } from "./tape.js";
 import { record, written } from "./recording.js";
 import { nextBreak, stops } from "./goal.js";
 
+// The most pauses a run records: past them it runs on without pausing, and
+// its record stays as it is (a tab holds that many; a run that recorded
+// without end would take all the memory the tab has).
+export const MOST_PAUSES = 200_000;
+
 export class Session {
   // table: the build's steps.json; terminal: the terminal's own (tape.js);
   // shown(pause): called once a pause is to be shown; waited(pause, past):
   // called when the program waits for a line, after pause, the last one,
   // with past the number of the pause that was asked for and not reached
   // (or null); breakpoints: a Set of lines, which the page may change at
-  // any time; goal: where to stop first (goal.js).
-  constructor(table, terminal, { shown, waited, breakpoints = new Set(), goal = null }) {
-    Object.assign(this, { shown, waited, breakpoints, goal });
+  // any time; goal: where to stop first (goal.js); filled(): called when
+  // the record is full (MOST_PAUSES), the run going on without pausing.
+  constructor(table, terminal, { shown, waited, filled = () => {}, breakpoints = new Set(), goal = null }) {
+    Object.assign(this, { shown, waited, filled, breakpoints, goal });
     this.stepper = new Stepper(table);
     this.tape = tape(terminal);
     this.gate = gate();
@@ -49,6 +55,12 @@ export class Session {
     if (this.continuing) return undefined;
     const made = module.pause ?? this.stepper.pause(k, frame, module);
     if (!made) return undefined;
+    if (this.pauses.length >= MOST_PAUSES) { // the record is full: no more pauses
+      this.continuing = true;
+      this.goal = null;
+      this.filled();
+      return undefined;
+    }
     // what it wrote before the pause, on its way to the terminal or not
     const pause = record(made, this.pauses.at(-1), this.text.take(), this.tape.end());
     this.pauses.push(pause);

@@ -11,7 +11,7 @@
 // each what it uses: the run's session (through current), the trace table,
 // the timeline, and the link (linkTo), which keeps the number of the pause
 // shown for the address.
-import { Session } from "../stepping/session.js";
+import { MOST_PAUSES, Session } from "../stepping/session.js";
 import { markLine, showHeld, showVariables } from "./pause-view.js";
 import { STEPPING_TEXTS } from "./stepping-texts.js";
 import { breakpoints, installToggles } from "./breakpoints.js";
@@ -75,10 +75,17 @@ export function install(parts) {
   // there until the terminal draws.  (xterm-pty 0.12.0 keeps them in
   // fromLdiscToLowerBuffer.)
   const pending = () => master.fromLdiscToLowerBuffer?.length ?? 0;
+  // The record full: its last pause shown, and the run going on.
+  const filled = () => {
+    const stepping = session();
+    showPause(stepping, stepping.pauses[stepping.at]);
+    parts.setState("running");
+    say("recordFull", { pauses: MOST_PAUSES.toLocaleString(root.lang) });
+  };
   const start = (goal = null) => {
     presses.clear();
     return run(new Session(table, { write, pending, reset: () => term.reset() },
-                           { shown: paused, waited, breakpoints, goal }));
+                           { shown: paused, waited, filled, breakpoints, goal }));
   };
   installBackAndContinue(parts, record, presses, showPause);
   installCopyLink(link, say);

@@ -18,6 +18,8 @@ export const STEPPING_TEXTS = {
     recordedChanged: "Recorded pause {pause} of {pauses}. Next to run then: line {line}. Changed: {changes}.",
     runsOn: "The program runs on to its next breakpoint, or to its end. Stop, or Ctrl+C in the terminal, stops it.",
     runsToEnd: "The program runs on without pausing. Stop, or Ctrl+C in the terminal, stops it.",
+    recordFull: "The record is full: it holds {pauses} pauses, the most the page keeps of a run. The program " +
+      "runs on without pausing; Stop, or Ctrl+C in the terminal, stops it.",
     runEnded: "The run has ended with exit status {status}.",
     waitsForLine: "Line {line} waits for input: type a line in the terminal and press Enter.",
     held: "Held by std::cout, not yet shown",
@@ -71,6 +73,9 @@ export const STEPPING_TEXTS = {
       "Berubah: {changes}.",
     runsOn: "Program berjalan terus sampai titik henti berikutnya, atau sampai selesai. Tekan Hentikan, atau Ctrl+C di terminal, untuk menghentikannya.",
     runsToEnd: "Program berjalan terus tanpa dijeda. Tekan Hentikan, atau Ctrl+C di terminal, untuk menghentikannya.",
+    recordFull: "Rekaman sudah penuh: berisi {pauses} jeda, jumlah terbanyak yang disimpan halaman ini dari " +
+      "satu kali jalan. Program berjalan terus tanpa dijeda; tekan Hentikan, atau Ctrl+C di terminal, untuk " +
+      "menghentikannya.",
     runEnded: "Program telah selesai dengan status keluar {status}.",
     waitsForLine: "Baris {line} menunggu masukan: ketik satu baris di terminal, lalu tekan Enter.",
     held: "Ditahan std::cout, belum tampil",
