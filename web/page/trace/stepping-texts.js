@@ -73,9 +73,9 @@ export const STEPPING_TEXTS = {
       "Berubah: {changes}.",
     runsOn: "Program berjalan terus sampai titik henti berikutnya, atau sampai selesai. Tekan Hentikan, atau Ctrl+C di terminal, untuk menghentikannya.",
     runsToEnd: "Program berjalan terus tanpa dijeda. Tekan Hentikan, atau Ctrl+C di terminal, untuk menghentikannya.",
-    recordFull: "Rekaman sudah penuh: berisi {pauses} jeda, jumlah terbanyak yang disimpan halaman ini dari " +
-      "satu kali jalan. Program berjalan terus tanpa dijeda; tekan Hentikan, atau Ctrl+C di terminal, untuk " +
-      "menghentikannya.",
+    recordFull: "Rekaman sudah penuh: berisi {pauses} jeda, jumlah terbanyak yang disimpan halaman ini untuk " +
+      "satu kali program dijalankan. Program berjalan terus tanpa dijeda; tekan Hentikan, atau Ctrl+C di " +
+      "terminal, untuk menghentikannya.",
     runEnded: "Program telah selesai dengan status keluar {status}.",
     waitsForLine: "Baris {line} menunggu masukan: ketik satu baris di terminal, lalu tekan Enter.",
     held: "Ditahan std::cout, belum tampil",
