@@ -16,7 +16,7 @@ import { basename, join } from "node:path";
 import {
   BROWSER, PAGE, WAIT, audit, close, launch, open, press, said, screen, serve, shot, state, trimmed, until, untilLater,
 } from "./browser.mjs";
-import { go, untilPause } from "./steps.mjs";
+import { go, slideTo, untilPause } from "./steps.mjs";
 import { clickStill, pause, paste } from "./browser.mjs";
 import { COMPILED, compileAndRun, editing, editorText, keepOutput, saved, typeIn } from "./edits.mjs";
 import { encodeCode } from "../page/editing/code-link.js";
@@ -199,11 +199,7 @@ describe(`editing the program in ${BROWSER}`, () => {
     assert.deepEqual([now.count, now.current, now.inBox, now.line], ["2005", ["2004", "2005"], true, "8"]);
     assert.ok(now.rows <= rowsAtMost, `${now.rows} rows in the document`);
     // The timeline, to a pause far up: it and its row, in the box.
-    await page.evaluate(() => {
-      const input = document.getElementById("timeline");
-      input.value = "5";
-      input.dispatchEvent(new Event("input", { bubbles: true }));
-    });
+    await slideTo(page, 5);
     await untilPause(page, 5);
     await page.waitForFunction(() => document.querySelector('#trace tbody tr[aria-current="true"]')?.dataset.pause === "5",
                                { timeout: WAIT });
@@ -216,11 +212,7 @@ describe(`editing the program in ${BROWSER}`, () => {
     await page.waitForSelector('#trace tbody tr[data-pause="2004"]', { timeout: WAIT });
     assert.ok((await table()).rows <= rowsAtMost);
     // The keys: from pause 1,000, two hundred rows up, across the rows in.
-    await page.evaluate(() => {
-      const input = document.getElementById("timeline");
-      input.value = "1000";
-      input.dispatchEvent(new Event("input", { bubbles: true }));
-    });
+    await slideTo(page, 1000);
     await untilPause(page, 1000);
     await pause(100);
     await page.focus('#trace tbody tr[aria-current="true"]');

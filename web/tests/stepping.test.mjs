@@ -21,7 +21,7 @@ import {
   BROWSER, CASE_WAIT, LINES, SETTLE, audit, checkRandom, checkWaiting, close, launch, open, pause, press, scrolled, screen, session,
   shot, state, trimmed, until, untilLater,
 } from "./browser.mjs";
-import { go, opened, stepTo, untilPause } from "./steps.mjs";
+import { go, opened, slideTo, stepTo, untilPause } from "./steps.mjs";
 
 const SOURCE = readFileSync(process.env.DERET_SOURCE, "utf8");
 const TITLE = trimmed(LINES.slice(0, 3)); // what the program has flushed by the do ... while
@@ -276,10 +276,7 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
     assert.deepEqual((await screen(page)).rows, trimmed(LINES), "the terminal at pause 104, before the line was typed");
     // The timeline, to the first pause, and back to the last.
     for (const [at, line] of [[1, "18"], [105, "50"]]) {
-      await page.$eval("#timeline", (input, at) => {
-        input.value = String(at);
-        input.dispatchEvent(new Event("input", { bubbles: true }));
-      }, at);
+      await slideTo(page, at);
       await page.waitForFunction((at) => document.documentElement.dataset.pause === String(at), { timeout: CASE_WAIT }, at);
       assert.equal((await view(page)).line, line);
     }

@@ -20,6 +20,12 @@ export async function untilPause(page, wanted) {
                                    JSON.stringify(await page.evaluate(() => document.getElementById("status").textContent))));
 }
 
+// The timeline moved to pause number wanted, as a learner drags it.
+export const slideTo = (page, wanted) => page.$eval("#timeline", (input, wanted) => {
+  input.value = String(wanted);
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+}, wanted);
+
 // Steps on, from where the page is, to pause number wanted.
 export async function stepTo(page, wanted) {
   for (let at = Number((await state(page)).pause ?? 0); at < wanted; at += 1) await go(page, at + 1);
