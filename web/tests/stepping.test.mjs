@@ -416,7 +416,7 @@ describe(`stepping in deret.html in ${BROWSER}`, () => {
   function next(was, type) {
     const { mode, pause, live } = was;
     const go = (to) => (to <= live ? { mode: "paused", pause: to, live }
-      : live === 104 ? { mode: "line", live } : live === 105 ? { mode: "exited", status: "0" }
+      : live === 104 ? { mode: "line", live } : live === 105 ? { mode: "exited", status: "0", kept: 105 }
         : { mode: "paused", pause: to, live: to });
     if (type === "step" || type === "double") {
       if (mode === "waiting" || mode === "exited") return { mode: "paused", pause: 1, live: 1 };
