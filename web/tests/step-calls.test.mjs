@@ -21,7 +21,7 @@ const LINES = [18, 19, 21, 22, 23, 26, 28, 29, 30, 31, 32, 33, 35, 36, 37, 38, 3
 test("a call at each statement row after the prologue, inside a loop that the row begins", () => {
   for (const [llvm, frame] of [["llvm14", 2], ["llvm21", 0]]) {
     assert.deepEqual(instrument(fixture(`${llvm}.s`)),
-                     { text: fixture(`${llvm}.step.s`), lines: [18, 28, 29], frame }, llvm);
+                     { text: fixture(`${llvm}.step.s`), lines: [18, 28, 29], frame, functions: [] }, llvm);
   }
 });
 

@@ -46,7 +46,8 @@ function compile(hooksPath, command) {
   toAssembly[command.indexOf("-c")] = "-S";
   toAssembly[command.indexOf("-o") + 1] = assembly;
   run(toAssembly);
-  const { text, lines, frame } = instrument(readFileSync(assembly, "utf8"));
+  // (the page's own program: main alone, as its module provides deret.step alone)
+  const { text, lines, frame } = instrument(readFileSync(assembly, "utf8"), { functions: false });
   const stepped = `${output}.step.s`;
   writeFileSync(stepped, text);
   writeFileSync(hooksPath, JSON.stringify({ source: basename(source), frame, lines }));

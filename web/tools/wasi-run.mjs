@@ -58,7 +58,11 @@ if (stepper) {
     return write(fd, iovs, count, nwritten);
   };
 }
-({ instance } = await WebAssembly.instantiate(await readFile(module), { ...imports, deret: { step } }));
+// (a learner's own functions call deret.enter and deret.leave too)
+const leave = (value) => (stepper ? stepper.leave(value) : value);
+const deret = { step, enter: (f, frame) => stepper?.enter(f, frame), leave: () => leave(undefined),
+                leave_i32: leave, leave_i64: leave, leave_f32: leave, leave_f64: leave };
+({ instance } = await WebAssembly.instantiate(await readFile(module), { ...imports, deret }));
 const status = wasi.start(instance);
 if (traced) await writeFile(traced, JSON.stringify(pauses));
 exit(status);

@@ -360,26 +360,29 @@ function index(entries) {
   return where;
 }
 
-// main's variables, with their scopes.
-function variables(main, entries, where, whole) {
+// A function's parameters and local variables, with their scopes.
+const PARAMETER = 0x05; // DW_TAG_formal_parameter
+function variables(main, entries, where, whole, what = "main") {
   const read = [];
   let scopes = [];
   for (let i = entries.indexOf(main) + 1; i < entries.length && entries[i].depth > main.depth; i++) {
     const entry = entries[i];
     scopes = scopes.filter((scope) => scope.depth < entry.depth);
     if (entry.tag === TAG.lexical_block) {
-      scopes.push({ depth: entry.depth, range: range(entry, "a block of main") });
-    } else if (entry.tag === TAG.variable) {
-      const name = entry.attrs.get(AT.name);
+      scopes.push({ depth: entry.depth, range: range(entry, `a block of ${what}`) });
+    } else if (entry.tag === TAG.variable || (entry.tag === PARAMETER && entry.depth === main.depth + 1)) {
+      const name = entry.attrs.get(AT.name) ?? "";
       const offset = frameOffset(entry.attrs.get(AT.location));
-      if (offset === null) throw new StepsError(`"${name}": only variables in main's frame are read`);
+      if (offset === null && entry.tag === PARAMETER && !name) continue; // a parameter without a name: never read
+      if (offset === null) throw new StepsError(`"${name}": only variables in ${what}'s frame are read`);
       const type = entry.attrs.get(AT.type)?.ref;
       const named = type === undefined ? null : { at: type, name: typeName(where.get(type), where) };
       // A type that is neither a base type, an array of one nor std::string
       // (a pointer, a std::vector): its name alone, which a step shows in
       // place of a value.
       const described = (named && describeType(named, (at) => typeEntry(at, where))) || { name: named?.name ?? "?" };
-      read.push({ name, offset, line: entry.attrs.get(AT.decl_line), scope: scopes.at(-1)?.range ?? whole, type: described });
+      read.push({ name, offset, line: entry.attrs.get(AT.decl_line), scope: scopes.at(-1)?.range ?? whole, type: described,
+                  ...(entry.tag === PARAMETER ? { parameter: true } : {}) });
     }
   }
   return read;
@@ -461,6 +464,62 @@ function lineRows(bytes, offset) {
     }
   }
   return rows;
+}
+
+// A function's name as the learner writes it: qualified by its class and
+// namespaces (a member's definition names its declaration).
+const LINKAGE_NAME = 0x6e;
+const SPECIFICATION = 0x47;
+function functionName(entry, where) {
+  const declared = where.get(entry.attrs.get(SPECIFICATION)?.ref) ?? entry;
+  const scopes = [];
+  for (let parent = declared.parent; parent && parent.tag !== TAG.compile_unit; parent = parent.parent) {
+    scopes.unshift(parent.attrs.get(AT.name) ?? "(anonymous namespace)");
+  }
+  return {
+    name: [...scopes, declared.attrs.get(AT.name) ?? entry.attrs.get(AT.name) ?? "?"].join("::"),
+    linkage: entry.attrs.get(LINKAGE_NAME) ?? declared.attrs.get(LINKAGE_NAME) ?? null,
+  };
+}
+
+// What the module says of every function with code in main's unit:
+// [{ name, linkage (its symbol; main's is wasi-libc's), low, high,
+// frameBase, frame, rows, details() }], rows those of the unit's line table
+// within [low, high), details() giving { variables (its parameters, then
+// its locals), returns (the type it gives back, described, or null) }.
+export function readFunctions(bytes) {
+  const sections = customSections(bytes);
+  for (const { unit, entries } of units(sections)) {
+    const root = entries[0];
+    if (!entries.some((entry) => entry.tag === TAG.subprogram && entry.attrs.has(AT.low_pc) &&
+                                 entry.attrs.get(AT.name) === "main")) continue;
+    const where = index(entries);
+    const statements = root.attrs.get(AT.stmt_list);
+    if (statements === undefined) throw new StepsError("main's unit has no line table");
+    const all = lineRows(sections[".debug_line"], statements);
+    const found = [];
+    for (const entry of entries) {
+      if (entry.tag !== TAG.subprogram || !entry.attrs.has(AT.low_pc)) continue;
+      const { name, linkage } = functionName(entry, where);
+      const isMain = name === "main" && entry.parent?.tag === TAG.compile_unit;
+      const [low, high] = range(entry, isMain ? "main" : name);
+      const { text, local } = frameBase(entry.attrs.get(AT.frame_base));
+      // what a function of the library's need not be read for: asked for
+      // each function the calls are in
+      const details = () => {
+        const returned = entry.attrs.get(AT.type)?.ref;
+        const named = returned === undefined ? null : { at: returned, name: typeName(where.get(returned), where) };
+        return {
+          variables: variables(entry, entries, where, [low, high], isMain ? "main" : name),
+          returns: named && (describeType(named, (at) => typeEntry(at, where)) || { name: named.name }),
+        };
+      };
+      found.push({ name, linkage: isMain ? "__original_main" : linkage, low, high, frameBase: text, frame: local,
+                   rows: all.filter(({ address }) => address >= low && address < high), details });
+    }
+    return found;
+  }
+  throw new StepsError("no DWARF for main");
 }
 
 // What the module says of main: { low, high, frameBase, frame, variables,

@@ -25,8 +25,9 @@ export function written() {
 // pause, as the Stepper made it, recorded after last (or first, with
 // none).
 export function record(pause, last, written, drawnTo) {
+  // (the Stepper tells what changed in the call paused in since its pause before)
   const before = last?.variables ?? [];
-  pause.changes = pause.variables.filter((variable, n) =>
+  pause.changes ??= pause.variables.filter((variable, n) =>
     "value" in variable && before[n]?.value !== variable.value).map(({ name }) => name);
   pause.heldChanged = pause.held !== (last ? last.held : "");
   pause.written = written;

@@ -28,7 +28,13 @@
 // cannot.
 
 export const HOOK = "__deret_step";
+export const ENTER = "__deret_enter";
 const MAIN = "__original_main"; // main() without parameters, as wasi-libc names it
+
+// A call's leaving, by what the function gives back: the value goes
+// through the call and stays on the stack for its return.
+const LEAVE = { "": ["__deret_leave", "() -> ()", "leave"] };
+for (const type of ["i32", "i64", "f32", "f64"]) LEAVE[type] = [`__deret_leave_${type}`, `(${type}) -> (${type})`, `leave_${type}`];
 
 const hex = (text) => parseInt(text, 16);
 
@@ -39,58 +45,116 @@ export class StepsError extends Error {
 const isInstruction = (words) =>
   words.length > 0 && !words[0].startsWith(".") && !words[0].startsWith("#") && !words[0].endsWith(":");
 
-// The assembly with the calls in: { text, lines (of the calls), frame }.
-export function instrument(assembly) {
+// The file number that main's rows are in: main.cpp's.
+function mainFile(lines) {
+  const at = lines.findIndex((line) => line.startsWith(`${MAIN}:`));
+  if (at < 0) throw new StepsError(`no statement found in ${MAIN}`);
+  for (const line of lines.slice(at)) {
+    const loc = /^\s*\.loc\s+(\d+)\s/.exec(line);
+    if (loc) return Number(loc[1]);
+    if (line.trim() === "end_function") break;
+  }
+  throw new StepsError(`no statement found in ${MAIN}`);
+}
+
+// The calls put into one function of main.cpp (lines: its assembly, from
+// its label to its end_function): `call __deret_step(K, frame)` at each
+// statement row from the end of its prologue on; and in any function but
+// main, `call __deret_enter(F, frame)` where its body begins and a call
+// of a __deret_leave before each of its returns.  count: the calls before
+// it.  Gives { out, lines (of its step calls), frame } or null, for a
+// function with no statement row.
+function instrumentFunction(lines, count, main, index) {
   const out = [];
-  const lines = [];
-  let inside = false;
+  const rows = [];
   let started = false; // past the prologue's end
   let isStmt = true; // sticky from one .loc to the next, as in DWARF
-  let mainFile = null;
+  let file = null;
   let frame = null;
   let previous = null; // the instruction before, in the prologue
   let pending = null; // the line of a call still to be put in
-  for (const line of assembly.split("\n")) {
+  let entered = main.is; // main is entered by the run itself
+  let result = null;
+  const frameGet = () => (frame === null ? "\ti32.const\t0" : `\tlocal.get\t${frame}`);
+  for (const line of lines) {
     const words = line.trim().split(/\s+/).filter(Boolean);
-    const instruction = inside && isInstruction(words);
+    const instruction = isInstruction(words);
+    if (instruction && !entered && pending !== null) {
+      out.push(`\ti32.const\t${index}`, frameGet(), `\tcall\t${ENTER}`);
+      entered = true;
+    }
     // A call goes in before the row's first instruction, but inside a loop
     // that the row begins: a loop's branch back goes to just after its
     // "loop", and must come past the call again.
     if (instruction && pending !== null && words[0] !== "loop" && words[0] !== "block") {
-      out.push(`\ti32.const\t${lines.length}`, `\tlocal.get\t${frame}`, `\tcall\t${HOOK}`);
-      lines.push(pending);
+      out.push(`\ti32.const\t${count + rows.length}`, frameGet(), `\tcall\t${HOOK}`);
+      rows.push(pending);
       pending = null;
     }
+    if (!main.is && entered && (words[0] === "return" || (words[0] === "end_function" && !/^(return|unreachable)$/.test(previous)))) {
+      out.push(`\tcall\t${LEAVE[result ?? ""][0]}`);
+    }
     out.push(line);
-    if (line.startsWith(`${MAIN}:`)) {
-      inside = true;
-      continue;
+    if (words[0] === ".functype" && result === null) {
+      const results = /->\s*\(([^)]*)\)/.exec(line)?.[1].trim() ?? "";
+      if (!(results in LEAVE)) return null; // several values: not a function of a first course
+      result = results;
     }
-    if (!inside) continue;
-    if (words.length === 1 && words[0] === "end_function") {
-      inside = false;
-      continue;
-    }
-    if (instruction && !started) {
+    if (instruction) {
       // The frame: the stack pointer less the frame's size, set into a
       // local (the table checks it against DWARF's frame base).
-      if (frame === null && previous === "i32.sub" && words[0] === "local.set") frame = Number(words[1]);
+      if (!started && frame === null && previous === "i32.sub" && words[0] === "local.set") frame = Number(words[1]);
       previous = words[0];
     }
     const loc = /^\s*\.loc\s+(\d+)\s+(\d+)\s+(\d+)(.*)/.exec(line);
     if (!loc) continue;
     const [number, row, rest] = [Number(loc[1]), Number(loc[2]), loc[4]];
-    mainFile ??= number;
+    file ??= number;
+    if (file !== main.file) return null; // a function of a header: the library's
     const flag = /is_stmt\s+([01])/.exec(rest);
     if (flag) isStmt = flag[1] === "1";
     started ||= rest.includes("prologue_end");
-    if (started && isStmt && number === mainFile) {
-      if (frame === null) throw new StepsError(`no frame base in the prologue of ${MAIN}`);
+    if (started && isStmt) {
+      if (frame === null && main.is) throw new StepsError(`no frame base in the prologue of ${MAIN}`);
       pending = row;
     }
   }
-  if (lines.length === 0) throw new StepsError(`no statement found in ${MAIN}`);
-  return { text: declared(out.join("\n")), lines, frame };
+  return rows.length ? { out, lines: rows, frame, result } : null;
+}
+
+// The assembly with the calls in: { text, lines (of the calls, K order),
+// frame (main's), functions (the others of main.cpp, in order: { symbol,
+// frame, result }) }; with functions false, in main alone.
+export function instrument(assembly, { functions: all = true } = {}) {
+  const text = assembly.split("\n");
+  const file = mainFile(text);
+  const named = new Set([...assembly.matchAll(/^\t\.type\t([^,\s]+),@function$/gm)].map((m) => m[1]));
+  const out = [];
+  const lines = [];
+  const functions = [];
+  let frame = null;
+  for (let at = 0; at < text.length; at += 1) {
+    const label = /^([^\s:#]+):/.exec(text[at]);
+    if (!label || !named.has(label[1])) {
+      out.push(text[at]);
+      continue;
+    }
+    let end = at;
+    while (end < text.length && text[end].trim() !== "end_function") end += 1;
+    const body = text.slice(at, end + 1);
+    const symbol = label[1];
+    const isMain = symbol === MAIN;
+    const done = (isMain || all) && instrumentFunction(body, lines.length, { file, is: isMain }, functions.length);
+    if (done) {
+      lines.push(...done.lines);
+      if (isMain) frame = done.frame;
+      else functions.push({ symbol, frame: done.frame, result: done.result });
+    }
+    if (isMain && !done) throw new StepsError(`no statement found in ${MAIN}`);
+    out.push(...(done ? done.out : body));
+    at = end;
+  }
+  return { text: declared(out.join("\n")), lines, frame, functions };
 }
 
 // The C library's functions that the compiler calls of its own (a
@@ -111,8 +175,12 @@ function declared(text) {
     if (new RegExp(`^\\tcall\\t${name}$`, "m").test(text) && !types.includes(line)) types.push(line);
   }
   types.sort();
-  types.push(`\t.functype\t${HOOK} (i32, i32) -> ()`, `\t.import_module\t${HOOK}, deret`,
-             `\t.import_name\t${HOOK}, step`);
+  const imports = [[HOOK, "(i32, i32) -> ()", "step"]];
+  if (text.includes(`\tcall\t${ENTER}\n`)) imports.push([ENTER, "(i32, i32) -> ()", "enter"]);
+  for (const leave of Object.values(LEAVE)) if (text.includes(`\tcall\t${leave[0]}\n`)) imports.push(leave);
+  for (const [name, type, as] of imports) {
+    types.push(`\t.functype\t${name} ${type}`, `\t.import_module\t${name}, deret`, `\t.import_name\t${name}, ${as}`);
+  }
   const first = text.indexOf("\t.functype");
   return text.slice(0, first) + types.join("\n") + "\n" + text.slice(first);
 }
@@ -276,6 +344,50 @@ export function mainTable(main, hooks) {
     throw new StepsError(`the statement rows of main (${rowLines.join(", ")}) are not the calls' (${hooks.lines.join(", ")})`);
   }
   return { source: hooks.source, steps: rows, variables: main.variables };
+}
+
+// The statement rows of a function from the end of its prologue on:
+// [[line, address]].
+function statementRows(rows) {
+  const found = [];
+  let started = false;
+  for (const { address, line, isStmt, prologueEnd } of rows) {
+    started ||= prologueEnd;
+    if (started && isStmt) found.push([line, address]);
+  }
+  return found;
+}
+
+// The steps table of every function the calls are in, from what dwarf.js's
+// readFunctions() read of the module and what instrument() told: main's
+// table as mainTable() gives it, and functions, the others in the order
+// of their calls of __deret_enter ({ name, variables, returns }), each
+// checked as main is.  A step's function is the one whose code holds its
+// address.
+export function programTable(functions, hooks) {
+  const main = functions.find(({ linkage }) => linkage === "__original_main");
+  if (!main) throw new StepsError("no DWARF for main");
+  const others = hooks.functions.map(({ symbol, frame }) => {
+    const found = functions.find(({ linkage }) => linkage === symbol);
+    if (!found) throw new StepsError(`no DWARF for ${symbol}`);
+    const { variables, returns } = found.details();
+    if (found.frame !== frame && (frame !== null || variables.length)) {
+      throw new StepsError(`${found.name}'s frame base is ${found.frameBase}, the calls pass local ${frame}`);
+    }
+    return { ...found, variables, returns };
+  });
+  const { variables } = main.details();
+  const all = [{ ...main, variables }, ...others].sort((a, b) => a.low - b.low);
+  const rows = all.flatMap(({ rows }) => statementRows(rows));
+  const table = mainTable({ ...main, variables, rows: [] }, { ...hooks, lines: [] });
+  const rowLines = rows.map(([line]) => line);
+  if (rowLines.join() !== hooks.lines.join()) {
+    throw new StepsError(`the statement rows (${rowLines.join(", ")}) are not the calls' (${hooks.lines.join(", ")})`);
+  }
+  table.steps = rows;
+  table.functions = others.map(({ name, variables, returns, low, high }) => ({ name, variables, returns, low, high }));
+  table.main = { low: main.low, high: main.high };
+  return table;
 }
 
 // The steps table from dwarfdump's text of main's entries, of the line

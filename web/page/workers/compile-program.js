@@ -7,7 +7,7 @@
 //
 // The steps are those of deret's own module (web/tools/steps.mjs): main.cpp
 // to assembly, the calls of instrument() put in, that assembled and linked,
-// and the table read from the module's DWARF by readMain() and mainTable().
+// and the table read from the module's DWARF by readFunctions() and programTable().
 // A main that the table cannot be made for (main(argc, argv), or what
 // instrument() does not know) still runs: from its own assembly, with no
 // table, and `tableError` says why.
@@ -19,8 +19,8 @@
 // and throws anything else the compiler throws (out of memory, a damaged
 // module), with `log`, what the compiler had said by then: the compiler is
 // broken then, not the program.
-import { readMain } from "../stepping/dwarf.js";
-import { StepsError, instrument, mainTable } from "../stepping/step-calls.js";
+import { readFunctions } from "../stepping/dwarf.js";
+import { StepsError, instrument, programTable } from "../stepping/step-calls.js";
 
 export const COMPILE = ["-O0", "-g", "-fno-exceptions", "-std=c++17"];
 // The stack first, so that an overflow traps instead of writing over the
@@ -166,7 +166,8 @@ export async function compileProgram(runClang, source, options = {}) {
   if (stepped) {
     const start = clock();
     try {
-      table = mainTable(readMain(wasm), { source: "main.cpp", frame: stepped.frame, lines: stepped.lines });
+      table = programTable(readFunctions(wasm), { source: "main.cpp", frame: stepped.frame, lines: stepped.lines,
+                                                  functions: stepped.functions });
       if (stdout) table.stdout = stdout;
     } catch (error) {
       if (!(error instanceof StepsError)) throw error;

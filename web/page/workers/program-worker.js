@@ -148,8 +148,8 @@ const system = {
   sched_yield: () => SUCCESS,
 };
 
-// Stepping: deret.step(k, frame) at each statement of main.  The last
-// call's k tells the line where main was when a trap came; in a stepping
+// Stepping: deret.step(k, frame) at each statement of the program's
+// functions.  The last call's k tells the line where it was when a trap came; in a stepping
 // run, the Stepper says where that makes a pause, which waits for {go}.
 let stepper = null; // while pausing
 let table = null;
@@ -165,6 +165,13 @@ function step(k, frame) {
     if (continuing) stepper = null;
   });
 }
+
+// deret.enter and deret.leave, as a learner's own function is called and
+// returns: the Stepper keeps the call stack (leave gives back the value
+// it is handed, for the function's return).
+const leave = (value) => (stepper ? stepper.leave(value) : value);
+const calls = { enter: (f, frame) => stepper?.enter(f, frame), leave: () => leave(undefined),
+                leave_i32: leave, leave_i64: leave, leave_f32: leave, leave_f64: leave };
 
 // The parts of a module's bytes: { id, name (of a custom one), start, end
 // (of its contents), head (where its id is) }.
@@ -340,9 +347,9 @@ async function run({ wasm, table: given, stepping }) {
   let instance;
   try {
     const module = await WebAssembly.compile(bytes);
-    const imports = { wasi_snapshot_preview1: {}, deret: { step: new WebAssembly.Suspending(step) } };
+    const imports = { wasi_snapshot_preview1: {}, deret: { step: new WebAssembly.Suspending(step), ...calls } };
     for (const { module: from, name } of WebAssembly.Module.imports(module)) {
-      if (from === "deret" && name === "step") continue;
+      if (from === "deret" && name in imports.deret) continue;
       if (from !== "wasi_snapshot_preview1") throw new Error(`the program needs ${from}.${name}`);
       imports.wasi_snapshot_preview1[name] = name === "fd_read" ? new WebAssembly.Suspending(read)
         : name === "fd_write" ? new WebAssembly.Suspending(write) : system[name] ?? (() => NOSYS);
