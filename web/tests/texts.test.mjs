@@ -10,13 +10,15 @@ import { fileURLToPath } from "node:url";
 import { TEXTS } from "../page/shell/texts.js";
 import { STEPPING_TEXTS } from "../page/trace/stepping-texts.js";
 import { EDITING_TEXTS } from "../page/editing/editing-texts.js";
+import { CALLS_TEXTS } from "../page/trace/calls-texts.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const fields = (string) => [...string.matchAll(/\{(\w+)\}/g)].map((match) => match[1]).sort();
 
 // The page's first catalogue, the one that stepping brings and the one
 // that editing brings, each alone.
-const CATALOGUES = [["texts.js", TEXTS], ["stepping-texts.js", STEPPING_TEXTS], ["editing-texts.js", EDITING_TEXTS]];
+const CATALOGUES = [["texts.js", TEXTS], ["stepping-texts.js", STEPPING_TEXTS], ["editing-texts.js", EDITING_TEXTS],
+                    ["calls-texts.js", CALLS_TEXTS]];
 
 test("every English text has its Indonesian, with the same values to fill in", () => {
   for (const [file, catalogue] of CATALOGUES) {

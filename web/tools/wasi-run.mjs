@@ -14,7 +14,7 @@
 // process's; a signal ends both alike, as nothing here handles one.
 import { readFile, writeFile } from "node:fs/promises";
 import { WASI } from "node:wasi";
-import { Stepper } from "../page/stepping/stepper.js";
+import { CallStepper } from "../page/stepping/call-stepper.js";
 
 // The global process, not an import of node:process: importing it reads
 // every property, process.stdin among them, and opening that stream makes
@@ -31,7 +31,7 @@ if (!module || (table && !traced)) {
 const wasi = new WASI({ version: "preview1", args: [module, ...args], env, returnOnExit: true });
 // The calls at each statement of main, for stepping through it in the
 // page, do nothing here unless asked to trace.
-const stepper = table && new Stepper(JSON.parse(await readFile(table, "utf8")));
+const stepper = table && new CallStepper(JSON.parse(await readFile(table, "utf8")));
 const pauses = [];
 let instance = null;
 let written = []; // the bytes written to standard output and error since the last pause

@@ -12,6 +12,7 @@ import { diagnosticsList } from "./diagnostics.js";
 import { compiling } from "./compile-and-run.js";
 import { askBeforeLinks } from "../terminal/links.js";
 import { EDITING_TEXTS } from "./editing-texts.js";
+import { installCalls } from "../trace/calls.js";
 
 const element = (name, fields = {}, ...children) => {
   const made = Object.assign(document.createElement(name), fields);
@@ -46,6 +47,7 @@ export function install(parts) {
   document.head.append(element("style", { textContent: STYLE }));
   const { root, say, translate, addTexts, onLanguage, controls, entries, term } = parts;
   addTexts(EDITING_TEXTS);
+  controls.extend(installCalls); // a changed program's own functions, stepped into
   askBeforeLinks(term, translate);
   const source = document.getElementById("source");
   const area = document.getElementById("editing");

@@ -27,11 +27,11 @@ const version = document.querySelector("h1 small").textContent;
 // The page's text of that name, in its language.
 export const translate = (name, values = {}) => text(language, name, values);
 
-// The status line says name's text; with note ({ name, values }), that
-// text after it.
+// The status line says name's text; with note ({ name, values }, or a
+// list of them), that text after it.
 export function say(name, values = {}, note = null) {
   said = { name, values, note };
-  status.textContent = [name && translate(name, values), note && translate(note.name, note.values)]
+  status.textContent = [name && translate(name, values), ...[note].flat().map((one) => one && translate(one.name, one.values))]
     .filter(Boolean).join(" ");
 }
 

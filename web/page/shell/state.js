@@ -17,7 +17,7 @@ export const onState = (fn) => changes.push(fn);
 export function setState(state, fields = {}) {
   if (root.dataset.state === "error") return; // an error ends what the page does
   root.dataset.state = state;
-  for (const name of ["line", "pause", "recorded"]) delete root.dataset[name];
+  for (const name of ["line", "pause", "recorded", "function", "depth"]) delete root.dataset[name];
   for (const [name, value] of Object.entries(fields)) root.dataset[name] = String(value);
   const stepping = Boolean(page.current?.session && !page.current.session.continuing);
   buttons.enter.hidden = state !== "reading";

@@ -123,6 +123,22 @@ export class Session {
     return true;
   }
 
+  // Step over (out false) and Step out (true): the next pause in this call
+  // or an outer one, or in an outer one only, recorded or made by running
+  // on (stops() of goal.js says which).
+  further(out) {
+    if (!this.ready) return false;
+    const goal = { depth: this.pauses[this.at].depth ?? 1, out };
+    const ahead = this.pauses.findIndex((pause, n) => n > this.at && stops(goal, pause, n + 1, this.breakpoints));
+    if (ahead >= 0) return this.show(ahead);
+    if (this.over) return false;
+    if (!this.live) this.redraw(this.pauses.length);
+    this.at = this.pauses.length - 1;
+    this.goal = goal;
+    this.go();
+    return true;
+  }
+
   // Back: the recorded pause before the one shown.
   backward() {
     return this.at > 0 && this.show(this.at - 1);

@@ -12,7 +12,7 @@
 // the timeline, and the link (linkTo), which keeps the number of the pause
 // shown for the address.
 import { MOST_PAUSES, Session } from "../stepping/session.js";
-import { markLine, showHeld, showVariables } from "./pause-view.js";
+import { fillVariables, markLine, showHeld, showVariables } from "./pause-view.js";
 import { STEPPING_TEXTS } from "./stepping-texts.js";
 import { breakpoints, installToggles } from "./breakpoints.js";
 import { TraceTable } from "./table/trace-table.js";
@@ -37,8 +37,7 @@ export function install(parts) {
   let latest = null;
   const record = () => latest;
   const showRecorded = (index) => Boolean(latest?.show(index));
-  const trace = new TraceTable(document.getElementById("trace"), table.variables.map(({ name }) => name),
-                               translate, showRecorded);
+  const trace = new TraceTable(document.getElementById("trace"), table, translate, showRecorded);
   const timeline = new Timeline(document.getElementById("timeline"), document.getElementById("timeline-label"),
                                 translate, showRecorded);
   const link = linkTo(table, translate);
@@ -46,7 +45,8 @@ export function install(parts) {
     link.relabel();
     timeline.relabel();
   });
-  const showPause = pauseShower(trace, timeline, link, translate);
+  let extra = null; // what a feature added to the view of a pause (extend)
+  const showPause = pauseShower(trace, timeline, link, translate, () => extra);
   const presses = pressesKept(record);
   onState((state, fields) => {
     if ("runs" in fields) latest = session(); // a new run
@@ -55,7 +55,7 @@ export function install(parts) {
       // The run has ended: its record stays, at its last pause.
       latest.end();
       showPause(latest, latest.pauses[latest.at]);
-      Object.assign(root.dataset, { line: latest.pauses[latest.at].line, pause: latest.at + 1, recorded: "" });
+      Object.assign(root.dataset, { ...where(latest.pauses[latest.at]), pause: latest.at + 1, recorded: "" });
     }
     if (state === "exited" && latest?.over) {
       buttons.back.hidden = false;
@@ -97,10 +97,16 @@ export function install(parts) {
     // is in the page already.  Breakpoints on its lines are kept.
     use(changed, code = null) {
       table = changed;
-      trace.columns(table.variables.map(({ name }) => name));
+      trace.columns(table);
+      extra?.use(table);
       link.use(table, code);
       link.show(null);
       noteComment(view, table);
+    },
+    // A feature of stepping that comes in later (trace/calls.js, with
+    // editing): feature(internals) gives { shown(pause), use(table) }.
+    extend(feature) {
+      extra = feature({ ...parts, record, presses, markLine, fillVariables, table: () => table });
     },
     // Step: on from a pause; or, while the program waits or once it has
     // ended, a new run that steps.  A press while the module is on its way
@@ -195,12 +201,13 @@ function linkTo(table, translate) {
 
 // A pause's view: the line marked, the variables, what std::cout holds,
 // the trace table's rows and the timeline; and the address follows it.
-function pauseShower(trace, timeline, link, translate) {
+function pauseShower(trace, timeline, link, translate, extra) {
   const variables = document.getElementById("variables");
   const held = document.getElementById("held");
   return (stepping, pause) => {
     markLine(pause.line);
     showVariables(variables, pause, translate);
+    extra()?.shown(pause);
     showHeld(held, pause, translate);
     trace.sync(stepping);
     timeline.set(stepping.at, stepping.pauses.length);
@@ -263,15 +270,15 @@ function showPaused({ root, buttons, drawn, say, setState }, session, showPause,
     drawn().then(() => {
       if (session() !== stepping || (stepping.continuing && !over)) return;
       showPause(stepping, pause);
-      const where = { line: pause.line, pause: number, ...(recorded ? { recorded: "" } : {}) };
+      const at = { ...where(pause), pause: number, ...(recorded ? { recorded: "" } : {}) };
       const status = root.dataset.exitStatus;
-      if (over) setState("exited", { exitStatus: status, ...where });
-      else setState("paused", where);
+      if (over) setState("exited", { exitStatus: status, ...at });
+      else setState("paused", at);
       const changes = pause.changes.map((name) =>
         `${name} = ${pause.variables.find((variable) => variable.name === name).value}`).join(", ");
       say((recorded ? "recorded" : "paused") + (changes ? "Changed" : ""),
           { line: pause.line, pause: number, pauses: stepping.pauses.length, changes },
-          link.takeNote() ?? (over ? { name: "runEnded", values: { status } } : null));
+          [returnedNote(pause), link.takeNote() ?? (over ? { name: "runEnded", values: { status } } : null)]);
       buttons.back.disabled = number === 1;
       const active = document.activeElement;
       const kept = keepsFocus(active) || active?.dataset.breakpoint;
@@ -281,6 +288,14 @@ function showPaused({ root, buttons, drawn, say, setState }, session, showPause,
     });
   };
 }
+
+// Where a pause is, for <html>: its line, the function it is in and how
+// deep its call is (1 in main).
+const where = (pause) => ({ line: pause.line, function: pause.function ?? "main", depth: pause.depth ?? 1 });
+
+// What a function that has just returned gave back, for the status.
+const returnedNote = ({ returned }) => returned && ("value" in returned
+  ? { name: "returned", values: returned } : { name: "returnedVoid", values: returned });
 
 // The program waits for a line after the last pause, which the view
 // shows; where the address asked for a pause past it, the status says so.

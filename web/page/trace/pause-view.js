@@ -38,11 +38,17 @@ export function markLine(line) {
 // The table of main's variables, as a pause has them: each value, or why
 // there is none (for a type the page does not read, with the type's name),
 // and a mark on those that changed since the pause before; label(name) is
-// the page's text of that name.
+// the page's text of that name.  (In a program with functions of its own,
+// the call paused in: trace/calls.js names it.)
 export function showVariables(table, pause, label) {
-  const body = table.tBodies[0];
-  if (body.rows.length !== pause.variables.length) {
-    body.replaceChildren(...pause.variables.map(({ name }) => {
+  fillVariables(table.tBodies[0], pause.variables, pause.changes, label);
+}
+
+// The rows of body: one a variable, with its value (data-value) or reason.
+export function fillVariables(body, variables, changes, label) {
+  if (body.rows.length !== variables.length ||
+      variables.some(({ name }, n) => body.rows[n].dataset.variable !== name)) {
+    body.replaceChildren(...variables.map(({ name }) => {
       const row = document.createElement("tr");
       row.dataset.variable = name;
       const header = document.createElement("th");
@@ -52,12 +58,14 @@ export function showVariables(table, pause, label) {
       return row;
     }));
   }
-  pause.variables.forEach((variable, n) => {
+  variables.forEach((variable, n) => {
     const row = body.rows[n];
     const cell = row.cells[1];
     if ("value" in variable) {
       row.dataset.value = String(variable.value);
       cell.replaceChildren(String(variable.value));
+      if (variable.refers) cell.append(" ", Object.assign(document.createElement("span"), { className: "refers",
+                                                                                          textContent: `(→ ${variable.refers})` }));
     } else {
       row.removeAttribute("data-value");
       const reason = Object.assign(document.createElement("span"), { className: "reason" });
@@ -67,8 +75,7 @@ export function showVariables(table, pause, label) {
       const type = Object.assign(document.createElement("code"), { textContent: variable.type });
       cell.replaceChildren(...(variable.reason === "type" ? [type, " "] : []), reason);
     }
-    const changed = pause.changes.includes(variable.name);
-    if (changed) {
+    if (changes.includes(variable.name)) {
       const mark = Object.assign(document.createElement("span"), { className: "changed", textContent: label("changed") });
       mark.dataset.text = "changed";
       cell.append(" ", mark);

@@ -23,7 +23,7 @@
 // character devices; the clock and random numbers; arguments ["main"] and
 // no environment.  Every other call of the system interface fails: no
 // files are open to it (EBADF), the rest is not there (ENOSYS).
-import { Stepper } from "../stepping/stepper.js";
+import { CallStepper } from "../stepping/call-stepper.js";
 
 const SUCCESS = 0, BADF = 8, NOSYS = 52, SPIPE = 70;
 // bytes of output sent and not drawn, at most, before a write waits: more
@@ -361,7 +361,7 @@ async function run({ wasm, table: given, stepping }) {
   }
   memory = instance.exports.memory;
   exports = { memory, stdout: instance.exports.stdout?.value };
-  if (stepping && table) stepper = new Stepper(table);
+  if (stepping && table) stepper = new CallStepper(table);
   try {
     await WebAssembly.promising(instance.exports._start)();
     postMessage({ exit: 0 });

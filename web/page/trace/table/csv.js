@@ -14,15 +14,23 @@ export function toCsv(records) {
   return records.map((record) => `${record.map(field).join(",")}\r\n`).join("");
 }
 
-// session's pauses as CSV; names: main's variables, in order;
+// session's pauses as CSV; spec: the trace table's columns (columns.js),
+// with Function and Depth after Line in a program with functions;
 // label(name): the page's text of that name.
-export function sessionCsv(session, names, label) {
-  const header = [label("pauseNumber"), label("line"), ...names, label("written"), label("heldShort")];
-  const rows = session.pauses.map((pause, n) => [
-    n + 1, pause.line,
-    ...pause.variables.map((variable) => ("value" in variable ? variable.value
-      : variable.reason === "type" ? `${variable.type} (${label("notRead")})` : label(REASONS[variable.reason]))),
-    pause.written, pause.held ?? "",
-  ]);
+export function sessionCsv(session, spec, label) {
+  const header = [label("pauseNumber"), label("line"), ...(spec.functions ? [label("function"), label("depth")] : []),
+                  ...spec.variables.map(({ name }) => name), label("written"), label("heldShort")];
+  const rows = session.pauses.map((pause, n) => {
+    const paused = pause.function ?? "main";
+    return [
+      n + 1, pause.line, ...(spec.functions ? [paused, pause.depth ?? 1] : []),
+      ...spec.variables.map(({ function: owner, index }) => {
+        const variable = owner === paused ? pause.variables[index] : null;
+        return !variable ? "" : "value" in variable ? variable.value
+          : variable.reason === "type" ? `${variable.type} (${label("notRead")})` : label(REASONS[variable.reason]);
+      }),
+      pause.written, pause.held ?? "",
+    ];
+  });
   return toCsv([header, ...rows]);
 }

@@ -21,8 +21,10 @@ function markChanged(cell, label) {
 }
 
 // The row of pause, the number-th; label(name): the page's text of that
-// name.
-export function pauseRow(pause, number, label) {
+// name; spec: the table's columns (columns.js): in a program with
+// functions, the function (indented by its call's depth), and the cells of
+// the variables of the call paused in, the others empty.
+export function pauseRow(pause, number, label, spec) {
   const row = document.createElement("tr");
   row.dataset.pause = String(number);
   row.dataset.line = String(pause.line);
@@ -30,8 +32,19 @@ export function pauseRow(pause, number, label) {
   const header = Object.assign(document.createElement("th"), { scope: "row", textContent: String(number) });
   const line = Object.assign(document.createElement("td"), { textContent: String(pause.line) });
   row.append(header, line);
-  for (const variable of pause.variables) {
+  const paused = pause.function ?? "main";
+  if (spec.functions) {
+    const depth = pause.depth ?? 1;
+    Object.assign(row.dataset, { function: paused, depth: String(depth) });
+    const cell = Object.assign(document.createElement("td"), { className: "function", textContent: paused, title: paused });
+    cell.style.paddingLeft = `${(depth - 1) * 0.75 + 0.4}em`;
+    row.append(cell);
+  }
+  for (const column of spec.variables) {
+    const variable = column.function === paused ? pause.variables[column.index] : null;
     const cell = document.createElement("td");
+    row.append(cell);
+    if (!variable) continue;
     cell.dataset.name = variable.name;
     if ("value" in variable) {
       cell.dataset.value = String(variable.value);
@@ -41,14 +54,16 @@ export function pauseRow(pause, number, label) {
       // the mark drawn by the style sheet (data-reason), the reason's words
       // unseen; for a type the page does not read, the type's name in its place
       cell.dataset.reason = variable.reason;
-      if (variable.reason === "type") cell.append(variable.type, " ");
+      if (variable.reason === "type") {
+        cell.append(variable.type, " ");
+        cell.title = variable.type;
+      }
       const reason = Object.assign(document.createElement("span"), { className: "reason unseen" });
       reason.dataset.text = reasonText(variable.reason);
       reason.textContent = label(reason.dataset.text);
       cell.append(reason);
     }
     if (pause.changes.includes(variable.name)) markChanged(cell, label);
-    row.append(cell);
   }
   const written = document.createElement("td");
   written.dataset.written = pause.written;

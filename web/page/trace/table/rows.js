@@ -88,7 +88,7 @@ export class Rows {
   }
 
   made(index) {
-    const row = pauseRow(this.session.pauses[index], index + 1, this.label);
+    const row = pauseRow(this.session.pauses[index], index + 1, this.label, this.columns);
     row.setAttribute("aria-rowindex", String(index + 2));
     return row;
   }

@@ -5,17 +5,18 @@
 // shows while the row has the focus.  A row, clicked or given Enter,
 // shows its pause; the arrow keys move between rows (keys.js).  The same
 // rows, as CSV, for a spreadsheet (csv.js).
-import { setColumns } from "./columns.js";
+import { columnsOf, setColumns } from "./columns.js";
 import { Rows } from "./rows.js";
 import { keepInBox } from "./in-box.js";
 import { installKeys } from "./keys.js";
 import { sessionCsv } from "./csv.js";
 
 export class TraceTable {
-  // table: the <table>, its body empty; names: main's variables, in order;
-  // label(name): the page's text of that name; show(index): shows the
-  // recorded pause at index, false where it cannot now.
-  constructor(table, names, label, show) {
+  // table: the <table>, its body empty; program: the program's table of
+  // steps (its functions and their variables); label(name): the page's
+  // text of that name; show(index): shows the recorded pause at index,
+  // false where it cannot now.
+  constructor(table, program, label, show) {
     this.table = table;
     this.body = table.tBodies[0];
     this.label = label;
@@ -28,7 +29,7 @@ export class TraceTable {
       return this.rows.rowOf(index) ?? (this.rows.fillIn(), this.rows.rowOf(index));
     };
     installKeys(this.body, show, this.box.reveal, rowAt);
-    this.columns(names);
+    this.columns(program);
   }
 
   // The session whose rows the table holds (the last run's, once it has
@@ -37,12 +38,14 @@ export class TraceTable {
     return this.rows.session;
   }
 
-  // A column for each of main's variables, in place of those before.
-  columns(names) {
-    this.names = names;
+  // A column for each variable of each function, main's first, in place of
+  // those before.
+  columns(program) {
+    this.spec = columnsOf(program);
+    this.rows.columns = this.spec;
     this.rows.clear(null);
     this.unhint?.();
-    this.unhint = setColumns(this.table, names);
+    this.unhint = setColumns(this.table, this.spec, this.label);
   }
 
   // The rows of the session's pauses, with the one shown marked and
@@ -53,6 +56,6 @@ export class TraceTable {
 
   // The session's rows as CSV, headed in the page's language.
   csv(session) {
-    return sessionCsv(session, this.names, this.label);
+    return sessionCsv(session, this.spec, this.label);
   }
 }
