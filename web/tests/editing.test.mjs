@@ -728,3 +728,136 @@ describe(`editing the program in ${BROWSER}`, () => {
     await page.close();
   });
 });
+
+// A changed program with functions of its own: a square called in a loop,
+// and a recursion three calls deep.
+const CALLING = `#include <iostream>
+int kuadrat(int x) {
+  int y = x * x;
+  return y;
+}
+int faktorial(int n) {
+  if (n <= 1) return 1;
+  return n * faktorial(n - 1);
+}
+int main() {
+  int total = 0;
+  for (int i = 0; i < 2; i++) {
+    int k = kuadrat(i);
+    total += k;
+  }
+  int f = faktorial(3);
+  std::cout << total << " " << f << std::endl;
+  return 0;
+}
+`;
+
+// The pause shown: where <html> says it is, the status, the call stack as
+// #frames lists it (function, line, and each variable's value or "-"),
+// the variables table's caption, and the buttons in sight.
+const calls = (page) => page.evaluate(() => {
+  const { line, function: inFunction, depth, pause } = document.documentElement.dataset;
+  return {
+    at: [pause, line, inFunction, depth],
+    status: document.getElementById("status").textContent,
+    frames: document.querySelector(".frames").hidden ? null : [...document.querySelectorAll("#frames > li")].map((li) =>
+      `${li.dataset.function}:${li.dataset.line} ${[...li.querySelectorAll("tr")]
+        .map((tr) => `${tr.dataset.variable}=${tr.dataset.value ?? "-"}`).join(" ")}`),
+    caption: document.querySelector("#variables caption").textContent,
+    buttons: [...document.querySelectorAll(".controls button:not([hidden])")].map((button) => button.id),
+  };
+});
+
+describe(`a changed program's own functions, stepped into, in ${BROWSER}`, () => {
+  test("the call stack of a recursion, Step out and Step over, what returned, and the trace table's functions", { timeout: 180_000 }, async () => {
+    const { page, seen } = await opened(`#code=${await encodeCode(CALLING)}&pause=18`);
+    await untilPause(page, 18);
+    assert.deepEqual(await calls(page), {
+      at: ["18", "7", "faktorial", "4"],
+      status: "Paused. Next to run: line 7. Changed: n = 1. The program came from the link.",
+      frames: ["faktorial:7 n=1", "faktorial:8 n=2", "faktorial:8 n=3", "main:16 total=1 f=- i=- k=-"],
+      caption: "Variables of faktorial",
+      buttons: ["back", "step", "step-over", "step-out", "continue", "again"],
+    });
+    await shot(page, `calls-${BROWSER}`);
+    // A frame chosen: its line marked in the listing.
+    await page.click("#frames > li:nth-child(4) > button");
+    assert.equal(await page.$eval('#code [aria-current="step"]', (line) => line.textContent), "  int f = faktorial(3);\n");
+    // Step out, twice: each time back in the caller, once its line is done.
+    await go(page, 20, "#step-out");
+    assert.deepEqual((await calls(page)).at, ["20", "9", "faktorial", "3"]);
+    assert.match((await calls(page)).status, / faktorial returned 1\.$/);
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("F11");
+    await page.keyboard.up("Shift");
+    await untilPause(page, 21);
+    // Step over from the outermost faktorial: back in main.
+    await go(page, 22, "#step-over");
+    assert.deepEqual(await calls(page), {
+      at: ["22", "17", "main", "1"],
+      status: "Paused. Next to run: line 17. Changed: f = 6. faktorial returned 6.",
+      frames: null,
+      caption: "main's variables",
+      buttons: ["back", "step", "step-over", "step-out", "continue", "again"],
+    });
+    // Back at pause 3, before the first call: Step over goes past it (F10),
+    // Step goes into it.
+    await slideTo(page, 3);
+    await untilPause(page, 3);
+    await page.keyboard.press("F10");
+    await untilPause(page, 6);
+    assert.deepEqual((await calls(page)).at, ["6", "14", "main", "1"]);
+    await slideTo(page, 3);
+    await untilPause(page, 3);
+    await go(page, 4);
+    assert.deepEqual((await calls(page)).frames, ["kuadrat:3 x=0 y=-", "main:13 total=0 f=- i=0 k=-"]);
+    // The trace table: each row's function and depth, and the cells of the
+    // call it paused in; the CSV with Function and Depth.
+    const rows = await page.$$eval("#trace tbody tr[data-pause]", (found) => found.slice(3, 6).map((row) =>
+      [row.dataset.function, row.dataset.depth, ...[...row.cells].slice(2).map((cell) => cell.dataset.value ?? "")]));
+    assert.deepEqual(rows, [
+      ["kuadrat", "2", "", "", "", "", "", "0", "", "", "", ""],
+      ["kuadrat", "2", "", "", "", "", "", "0", "0", "", "", ""],
+      ["main", "1", "", "0", "", "0", "0", "", "", "", "", ""],
+    ]);
+    const csv = await page.evaluate(() => {
+      const link = document.getElementById("save-csv");
+      link.addEventListener("click", (event) => event.preventDefault(), { once: true });
+      link.click();
+      return decodeURIComponent(link.href.slice(link.href.indexOf(",") + 1));
+    });
+    assert.deepEqual(csv.split("\r\n").slice(0, 7), [
+      "\ufeffPause,Line,Function,Depth,total,f,i,k,kuadrat::x,kuadrat::y,faktorial::n,Written since the pause before," +
+        "Held by std::cout",
+      "1,11,main,1,not declared yet,not declared yet,not in scope here,not in scope here,,,,,",
+      "2,12,main,1,0,not declared yet,not declared yet,not in scope here,,,,,",
+      "3,13,main,1,0,not declared yet,0,not declared yet,,,,,",
+      "4,3,kuadrat,2,,,,,0,not declared yet,,,",
+      "5,4,kuadrat,2,,,,,0,0,,,",
+      "6,14,main,1,0,not declared yet,0,0,,,,,",
+    ]);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
+  test("in Indonesian: the calls, the buttons and what a function returned", { timeout: 180_000 }, async () => {
+    const { page } = await opened(`?lang=id#code=${await encodeCode(CALLING)}&pause=20`);
+    await untilPause(page, 20);
+    const seen = await page.evaluate(() => ({
+      heading: document.getElementById("frames-heading").textContent,
+      frame: document.querySelector("#frames > li > button").textContent,
+      over: document.getElementById("step-over").textContent, out: document.getElementById("step-out").textContent,
+      keys: document.querySelector("#stepping .keys").textContent,
+      caption: document.querySelector("#variables caption").textContent,
+      status: document.getElementById("status").textContent,
+    }));
+    assert.deepEqual(seen, {
+      heading: "Panggilan: yang sedang berjalan ada paling atas", frame: "faktorial, baris 9",
+      over: "Lewati panggilan", out: "Keluar dari fungsi",
+      keys: "Tombol: F10 melewati satu panggilan, Shift+F11 keluar dari fungsi.",
+      caption: "Variabel faktorial",
+      status: "Dijeda. Berikutnya dijalankan: baris 9. faktorial mengembalikan 1. Program ini berasal dari tautan.",
+    });
+    await page.close();
+  });
+});

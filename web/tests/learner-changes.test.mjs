@@ -65,7 +65,9 @@ const stdout = openSync(output, "w");
 const calls = [];
 const wasi = new WASI({ version: "preview1", args: ["main"], env: {}, stdin, stdout, returnOnExit: true });
 const module = new WebAssembly.Module(wasm);
-const imports = { ...wasi.getImportObject(), deret: { step: (k) => { calls.push(k); } } };
+const leave = (value) => value; // a function of the program's own returns
+const imports = { ...wasi.getImportObject(), deret: { step: (k) => { calls.push(k); }, enter: () => {}, leave,
+                                                     leave_i32: leave, leave_i64: leave, leave_f32: leave, leave_f64: leave } };
 const status = wasi.start(new WebAssembly.Instance(module, imports));
 closeSync(stdin);
 closeSync(stdout);
@@ -137,7 +139,9 @@ test("a first course's changes to main.cpp compile, run and step as natively bui
         assert.equal(ran.status, 0);
         assert.equal(Buffer.from(ran.written).toString("utf8"), readFileSync(join(here, `${name}.out`), "utf8"));
         if (steps) {
-          assert.equal(ran.calls[0], 0, "the first step is main's first statement");
+          const { low, high } = done.table.main;
+          assert.equal(ran.calls[0], done.table.steps.findIndex(([, address]) => address >= low && address < high),
+                       "the first step is main's first statement");
           assert.ok(ran.calls.every((k) => k >= 0 && k < done.table.steps.length), "every step is one of the table's");
         } else {
           assert.deepEqual(ran.calls, []);

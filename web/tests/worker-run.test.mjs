@@ -258,18 +258,19 @@ describe(`a changed program's run in ${BROWSER}`, () => {
   });
 
   // Each trap: what it is told as, the status a shell would report, the
-  // line main was at, and what the program wrote before
+  // line the program was at (in whichever of its own functions), and what
+  // the program wrote before
   const BAD_ALLOC = "libc++abi: bad_alloc was thrown in -fno-exceptions mode\n";
   for (const [name, kind, status, line, text] of [
-    ["stack", "trapStack", 139, 6, ""], // the engine's own stack ran out first
-    ["array", "trapStack", 139, 7, ""], // the module's stack
+    ["stack", "trapStack", 139, 3, ""], // the engine's own stack ran out first
+    ["array", "trapStack", 139, 3, ""], // the module's stack
     ["far", "trapOther", 132, 3, ""],
     ["divide", "trapDivide", 136, 5, "dividing\n"],
-    ["at", "trapAbort", 134, 8, 'out_of_range was thrown in -fno-exceptions mode with message "vector"'],
+    ["at", "trapAbort", 134, 4, 'out_of_range was thrown in -fno-exceptions mode with message "vector"'],
     ["abort", "trapAbort", 134, 6, "aborting\n"],
-    ["memory", "trapMemory", 134, 6, BAD_ALLOC],
-    ["malloc", "trapMemory", 134, 6, ""], // abort() once malloc() found no memory
-    ["huge", "trapMemory", 134, 6, BAD_ALLOC], // one block more than memory's bound
+    ["memory", "trapMemory", 134, 2, BAD_ALLOC],
+    ["malloc", "trapMemory", 134, 3, ""], // abort() once malloc() found no memory
+    ["huge", "trapMemory", 134, 2, BAD_ALLOC], // one block more than memory's bound
     ["trap", "trapOther", 132, 3, ""],
   ]) {
     test(`a trap: ${name}`, { timeout: 60_000 }, async () => {
