@@ -60,6 +60,21 @@ def expected(stops, names):
     return shown
 
 
+def in_main(pauses):
+    """The pauses in main, as gdb's "next" through main stops: a step goes
+    into the program's own functions too, and what was written during a
+    call counts toward the next pause in main; each as "next" makes it
+    (line, variables, held, written)."""
+    kept, written = [], ""
+    for pause in pauses:
+        written += pause["written"]
+        if pause.get("depth", 1) == 1:
+            kept.append({"line": pause["line"], "variables": pause["variables"], "held": pause["held"],
+                         "written": written})
+            written = ""
+    return kept
+
+
 # A copy of the program with other values and other line numbers: lines
 # moved down, loops of other lengths, a value that starts elsewhere, and
 # two statements on one line, and a loop on one line, where "next" stops
@@ -133,7 +148,7 @@ class Trace(unittest.TestCase):
         with open(gdb_trace, encoding="utf-8") as file:
             gdb_stops = json.load(file)
         with open(module_trace, encoding="utf-8") as file:
-            module_stops = json.load(file)
+            module_stops = in_main(json.load(file))
         if steps is None:  # a program the page compiled itself: its variables as it shows them
             names = [variable["name"] for variable in module_stops[0]["variables"]]
         else:
@@ -152,6 +167,10 @@ class Trace(unittest.TestCase):
         if os.path.exists(saved):
             with open(saved, encoding="utf-8-sig", newline="") as file:
                 rows = list(csv.reader(file, strict=True))
+            if rows[0][2:4] == ["Function", "Depth"]:  # a program with functions: main's rows and columns
+                keep = [n for n, name in enumerate(rows[0]) if n not in (2, 3) and ("::" not in name or n >= len(rows[0]) - 2)]
+                rows = [[row[n] for n in keep] for row in rows[:1] + [row for row in rows[1:] if row[3] == "1"]]
+                rows[1:] = [[str(number), *row[1:]] for number, row in enumerate(rows[1:], 1)]  # numbered as in main
             self.assertEqual(rows[0], ["Pause", "Line", *names, "Written since the pause before", "Held by std::cout"])
             reasons = {"declaration": "not declared yet", "scope": "not in scope here"}
             self.assertEqual(rows[1:], [

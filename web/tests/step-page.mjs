@@ -67,6 +67,7 @@ try {
     assert(fields.state === "paused", `the page failed: ${JSON.stringify(fields)}`);
     pauses.push(await page.evaluate((REASONS) => ({
       line: Number(document.documentElement.dataset.line),
+      depth: Number(document.documentElement.dataset.depth),
       variables: [...document.querySelectorAll("#variables [data-variable]")].map((row) =>
         "value" in row.dataset ? { name: row.dataset.variable, value: row.dataset.value }
           : { name: row.dataset.variable, reason: REASONS[row.querySelector(".reason")?.dataset.text],
@@ -80,6 +81,7 @@ try {
     const rows = [...document.querySelectorAll("#trace tbody tr")].map((row) => ({
       pause: Number(row.dataset.pause),
       line: Number(row.dataset.line),
+      depth: Number(row.dataset.depth ?? 1),
       variables: [...row.querySelectorAll("[data-name]")].map((cell) =>
         "value" in cell.dataset ? { name: cell.dataset.name, value: cell.dataset.value }
           : { name: cell.dataset.name, reason: REASONS[cell.querySelector(".reason")?.dataset.text],
