@@ -3,7 +3,7 @@
 // goes back further than a row's one byte can say), built by LLVM
 // 14 (Debian's, the build's) in DWARF 4 and in DWARF 5, and by LLVM 21
 // (@yowasp/clang's, which gives DWARF 4); types.cpp, a variable of each
-// type a step can show, in DWARF 5; pointer.cpp, one it cannot.  Each was
+// type a step can show, in DWARF 5; pointer.cpp, a pointer.  Each was
 // compiled at -O0 -g in this folder and linked with no libraries; by LLVM
 // 14:
 //
@@ -116,9 +116,10 @@ test("what it does not read: no module, no DWARF, no main, an unknown form or ve
   }
 });
 
-test("a variable of a type a step cannot show is listed with its type's name alone", () => {
+test("a pointer's type is described with the type it points at", () => {
+  const int = { name: "int", size: 4, encoding: "signed" };
   assert.deepEqual(readMain(module("pointer-llvm14.wasm")).variables, [
-    { name: "i", offset: 8, line: 2, scope: [2, 86], type: { name: "int", size: 4, encoding: "signed" } },
-    { name: "p", offset: 4, line: 3, scope: [2, 86], type: { name: "int *" } },
+    { name: "i", offset: 8, line: 2, scope: [2, 86], type: int },
+    { name: "p", offset: 4, line: 3, scope: [2, 86], type: { name: "int *", size: 4, pointer: int } },
   ]);
 });

@@ -16,6 +16,7 @@ import { fileURLToPath } from "node:url";
 import { Worker } from "node:worker_threads";
 import { runClang } from "@yowasp/clang";
 import { compileProgram } from "../page/workers/compile-program.js";
+import { callHooks } from "../page/stepping/call-stepper.js";
 import { unpackStyle } from "../tools/pack-compiler.mjs";
 
 const here = join(dirname(fileURLToPath(import.meta.url)), "learner-changes");
@@ -65,9 +66,10 @@ const stdout = openSync(output, "w");
 const calls = [];
 const wasi = new WASI({ version: "preview1", args: ["main"], env: {}, stdin, stdout, returnOnExit: true });
 const module = new WebAssembly.Module(wasm);
-const leave = (value) => value; // a function of the program's own returns
-const imports = { ...wasi.getImportObject(), deret: { step: (k) => { calls.push(k); }, enter: () => {}, leave,
-                                                     leave_i32: leave, leave_i64: leave, leave_f32: leave, leave_f64: leave } };
+const hooks = ${JSON.stringify(Object.keys(callHooks(() => null)))}; // a function of the program's own: nothing to do
+const leave = (value) => value;
+const imports = { ...wasi.getImportObject(), deret: { step: (k) => { calls.push(k); },
+  ...Object.fromEntries(hooks.map((name) => [name, name.startsWith("leave") ? leave : () => {}])) } };
 const status = wasi.start(new WebAssembly.Instance(module, imports));
 closeSync(stdin);
 closeSync(stdout);

@@ -134,7 +134,7 @@ test("each variable's type: a base type's size and encoding, an array's element 
     ["m", { name: "double[2][2]", element: double, counts: [2, 2] }],
     ["k", { name: "const int", size: 4, encoding: "signed" }],
     ["str", { name: "std::__2::string", string: true, size: 12 }],
-    ["p", { name: "int *" }], // a type a step does not show: its name alone
+    ["p", { name: "int *", size: 4, pointer: int }], // a pointer: what it points at
   ]);
 });
 

@@ -14,7 +14,7 @@
 // process's; a signal ends both alike, as nothing here handles one.
 import { readFile, writeFile } from "node:fs/promises";
 import { WASI } from "node:wasi";
-import { CallStepper } from "../page/stepping/call-stepper.js";
+import { CallStepper, callHooks } from "../page/stepping/call-stepper.js";
 
 // The global process, not an import of node:process: importing it reads
 // every property, process.stdin among them, and opening that stream makes
@@ -36,7 +36,8 @@ const pauses = [];
 let instance = null;
 let written = []; // the bytes written to standard output and error since the last pause
 const step = (k, frame) => {
-  const pause = stepper?.pause(k, frame, { memory: instance.exports.memory, stdout: instance.exports.stdout?.value });
+  const pause = stepper?.pause(k, frame, { memory: instance.exports.memory, stdout: instance.exports.stdout?.value,
+                                           heap: instance.exports.__heap_base?.value });
   if (!pause) return;
   pause.written = Buffer.concat(written).toString("utf8");
   written = [];
@@ -59,9 +60,7 @@ if (stepper) {
   };
 }
 // (a learner's own functions call deret.enter and deret.leave too)
-const leave = (value) => (stepper ? stepper.leave(value) : value);
-const deret = { step, enter: (f, frame) => stepper?.enter(f, frame), leave: () => leave(undefined),
-                leave_i32: leave, leave_i64: leave, leave_f32: leave, leave_f64: leave };
+const deret = { step, ...callHooks(() => stepper) };
 ({ instance } = await WebAssembly.instantiate(await readFile(module), { ...imports, deret }));
 const status = wasi.start(instance);
 if (traced) await writeFile(traced, JSON.stringify(pauses));

@@ -15,7 +15,15 @@
 // The first pause after a function returned says which it was and what
 // it gave back.
 import { Stepper } from "./stepper.js";
-import { formatted } from "./values.js";
+import { formatted, placesOf, refersTo } from "./values.js";
+
+// Where a call's variable lives: in its frame, or, for an object passed by
+// value, at the address its frame or its parameter's local holds
+// (undefined where not told).
+function addressOf(call, { offset, local, deref }, view) {
+  if (local !== undefined) return call.locals?.[local];
+  return deref ? view.getUint32(call.frame + offset, true) : call.frame + offset;
+}
 
 export class CallStepper extends Stepper {
   constructor(table) {
@@ -35,12 +43,49 @@ export class CallStepper extends Stepper {
     if (this.stack.length) this.stack.push(this.call(f + 1, frame));
   }
 
+  // deret.parameter: the call just entered has value in its n-th local.
+  parameter(n, value) {
+    const call = this.stack.at(-1);
+    if (this.stack.length > 1) (call.locals ??= [])[n] = value >>> 0;
+  }
+
   // deret.leave: the innermost call returns value (undefined for none),
-  // which goes on to its caller.
-  leave(value) {
+  // which goes on to its caller; with at, it gives back the object there
+  // (deret.leave_at).  What it gave back is read now: a temporary object
+  // may be gone by the next pause.
+  leave(value, at = undefined) {
     if (this.stack.length < 2) return value;
-    this.returned = { f: this.stack.pop().f, value };
+    const { f } = this.stack.pop();
+    this.returned = { f, shown: this.returnedValue(f, value, at) };
     return value;
+  }
+
+  // A variable of call that has a value, as Stepper reads one, wherever it
+  // lives, a pointer named by what it points at and a reference with what
+  // it refers to.
+  read(call, variable, view) {
+    const { name, type } = variable;
+    const address = addressOf(call, variable, view);
+    const value = address === undefined ? null : formatted(view, address, type, this.places);
+    if (value === null) return { name, reason: "type", type: type.name };
+    return type.reference ? { name, value, refers: refersTo(view, address, type, this.places) } : { name, value };
+  }
+
+  // The places that pointers are named by (values.js), for the pause being
+  // made: every call's variables that have a value, the call running
+  // first, and the heap (where the module tells where it starts).
+  placesAt(view, { heap }) {
+    const regions = [];
+    for (let n = this.stack.length - 1; n >= 0; n -= 1) {
+      const call = this.stack[n];
+      this.functions[call.f].variables.forEach((variable, index) => {
+        const address = addressOf(call, variable, view);
+        if (call.declared.get(index) === "run" && address !== undefined) {
+          regions.push({ name: variable.name, address, type: variable.type });
+        }
+      });
+    }
+    this.places = placesOf(regions, view, { heap });
   }
 
   callOf(k, frame) {
@@ -79,17 +124,21 @@ export class CallStepper extends Stepper {
     }).reverse();
     Object.assign(pause, { function: frames[0].function, depth: frames.length, frames });
     if (this.returned) {
-      const { f, value } = this.returned;
-      const shown = this.returnedValue(f, value);
+      const { f, shown } = this.returned;
       pause.returned = { function: this.functions[f].name, ...(shown === null ? {} : { value: shown }) };
       this.returned = null;
     }
+    this.module = module;
     return pause;
   }
 
-  // What function f gave back, as gdb prints it, or null.
-  returnedValue(f, value) {
+  // What function f gave back, as gdb prints it (value, or the object at
+  // address at in the module's memory), or null.
+  returnedValue(f, value, at) {
     const type = this.functions[f].returns;
+    if (type && at !== undefined && this.module) {
+      return formatted(new DataView(this.module.memory.buffer), at >>> 0, type, this.places);
+    }
     if (value === undefined || !type?.encoding || type.size > 8) return null;
     const scratch = this.scratch;
     if (typeof value === "bigint") scratch.setBigInt64(0, value, true);
@@ -98,4 +147,16 @@ export class CallStepper extends Stepper {
     else scratch.setInt32(0, value, true);
     return formatted(scratch, 0, type);
   }
+}
+
+// The module's imports of deret for the calls (all but deret.step), handed
+// to current(), the CallStepper of the run (null where it does not step);
+// a leave gives back the value it is handed, for the function's return.
+export function callHooks(current) {
+  const leave = (value) => (current() ? current().leave(value) : value);
+  return {
+    enter: (f, frame) => current()?.enter(f, frame), parameter: (n, value) => current()?.parameter(n, value),
+    leave: () => leave(undefined), leave_at: (at) => current()?.leave(undefined, at),
+    leave_i32: leave, leave_i64: leave, leave_f32: leave, leave_f64: leave,
+  };
 }

@@ -101,11 +101,17 @@ const AT = {
   name: 0x03, byte_size: 0x0b, low_pc: 0x11, high_pc: 0x12, upper_bound: 0x2f, count: 0x37, encoding: 0x3e,
   frame_base: 0x40, location: 0x02, decl_line: 0x3b, type: 0x49, stmt_list: 0x10, ranges: 0x55,
   str_offsets_base: 0x72, addr_base: 0x73,
+  // of a type's children, for its fields, bases, enumerators and template parameters
+  data_member_location: 0x38, const_value: 0x1c, declaration: 0x3c, artificial: 0x34, bit_size: 0x0d,
+  data_bit_offset: 0x6b, enum_class: 0x6d, containing_type: 0x1d,
 };
 const TAGS = {
-  0x01: "array_type", 0x02: "class_type", 0x04: "enumeration_type", 0x0f: "pointer_type", 0x10: "reference_type",
-  0x13: "structure_type", 0x16: "typedef", 0x17: "union_type", 0x21: "subrange_type", 0x24: "base_type",
-  0x26: "const_type", 0x35: "volatile_type", 0x39: "namespace", 0x42: "rvalue_reference_type",
+  0x01: "array_type", 0x02: "class_type", 0x04: "enumeration_type", 0x05: "formal_parameter", 0x0b: "lexical_block",
+  0x0d: "member", 0x0f: "pointer_type", 0x10: "reference_type", 0x11: "compile_unit", 0x13: "structure_type",
+  0x15: "subroutine_type", 0x16: "typedef", 0x17: "union_type", 0x18: "unspecified_parameters", 0x1c: "inheritance",
+  0x1f: "ptr_to_member_type", 0x21: "subrange_type", 0x24: "base_type", 0x26: "const_type", 0x28: "enumerator",
+  0x2e: "subprogram", 0x2f: "template_type_parameter", 0x34: "variable", 0x35: "volatile_type", 0x39: "namespace",
+  0x3b: "unspecified_type", 0x42: "rvalue_reference_type",
 };
 const ENCODINGS = {
   0x01: "address", 0x02: "boolean", 0x04: "float", 0x05: "signed", 0x06: "signed_char", 0x07: "unsigned",
@@ -267,34 +273,167 @@ function range(entry, what) {
   return [low, high.address ?? low + high];
 }
 
-// How dwarfdump names a type: qualified by its namespaces and classes,
-// with const, a pointer's star and an array's counts.
+// How dwarfdump (LLVM 14's) names a type: qualified by the namespaces
+// and classes it is in (not by a function or block), const and volatile
+// before it or, on a pointer, after it, a pointer's or reference's mark
+// with the parentheses that an array or a function inside it needs
+// (int (*)[3], void (*)(int)), and an array's counts and a function's
+// parameters after the name.  Written as that printer is: what comes
+// before the name, then what comes after it; `word` tells whether the
+// text so far ends in a word, which a star is spaced from.
 function typeName(entry, where) {
-  if (!entry) return "void";
+  const printer = { text: "", word: true };
+  qualifiedName(printer, entry, where);
+  return printer.text;
+}
+
+const referred = (entry, where) => (entry ? where.get(entry.attrs.get(AT.type)?.ref) ?? null : null);
+const tagOf = (entry) => (entry ? TAGS[entry.tag] : undefined);
+const QUALIFIERS = new Set(["const_type", "volatile_type"]);
+
+function qualifiedName(printer, entry, where) {
+  if (entry) scopes(printer, entry.parent, where);
+  unqualifiedName(printer, entry, where);
+}
+
+function unqualifiedName(printer, entry, where) {
+  nameAfter(printer, entry, nameBefore(printer, entry, where), where);
+}
+
+// The enclosing namespaces and classes, each with "::".
+function scopes(printer, entry, where) {
+  if (!entry || ["compile_unit", "subprogram", "lexical_block"].includes(tagOf(entry))) return;
+  scopes(printer, entry.parent, where);
+  unqualifiedName(printer, entry, where);
+  printer.text += "::";
+}
+
+function qualifiedBefore(printer, entry, where) {
+  if (entry) scopes(printer, entry.parent, where);
+  return nameBefore(printer, entry, where);
+}
+
+// An array or a function needs parentheses around a pointer to it.
+function needsParens(entry, where) {
+  let inner = entry;
+  while (inner && QUALIFIERS.has(tagOf(inner))) inner = referred(inner, where);
+  return ["subroutine_type", "array_type"].includes(tagOf(inner));
+}
+
+function pointerBefore(printer, inner, mark, where) {
+  qualifiedBefore(printer, inner, where);
+  if (printer.word) printer.text += " ";
+  if (needsParens(inner, where)) printer.text += "(";
+  printer.text += mark;
+  printer.word = false;
+}
+
+// What comes before the name, and the entry that what comes after it is of.
+function nameBefore(printer, entry, where) {
+  printer.word = true;
+  if (!entry) {
+    printer.text += "void";
+    return null;
+  }
+  const inner = referred(entry, where);
+  const tag = tagOf(entry);
   const name = entry.attrs.get(AT.name);
-  const inner = () => typeName(where.get(entry.attrs.get(AT.type)?.ref), where);
-  switch (TAGS[entry.tag]) {
-    case "const_type": case "volatile_type": {
-      const word = TAGS[entry.tag] === "const_type" ? "const" : "volatile";
-      const named = inner();
-      return named.endsWith("*") || named.endsWith("&") ? `${named}${word}` : `${word} ${named}`;
-    }
-    case "pointer_type": return `${inner()} *`;
-    case "reference_type": return `${inner()} &`;
-    case "rvalue_reference_type": return `${inner()} &&`;
-    case "array_type": {
-      const counts = subranges(entry, where).map((count) => `[${count ?? ""}]`);
-      return `${inner()}${counts.join("")}`;
-    }
-    case "base_type": return name;
-    default: {
-      const scopes = [];
-      for (let parent = entry.parent; parent && parent.tag !== TAG.compile_unit; parent = parent.parent) {
-        scopes.unshift(parent.attrs.get(AT.name) ?? "(anonymous namespace)");
+  switch (tag) {
+    case "pointer_type": pointerBefore(printer, inner, "*", where); break;
+    case "reference_type": pointerBefore(printer, inner, "&", where); break;
+    case "rvalue_reference_type": pointerBefore(printer, inner, "&&", where); break;
+    case "subroutine_type":
+      qualifiedBefore(printer, inner, where);
+      if (printer.word) printer.text += " ";
+      printer.word = false;
+      break;
+    case "array_type": qualifiedBefore(printer, inner, where); break;
+    case "ptr_to_member_type": {
+      qualifiedBefore(printer, inner, where);
+      if (needsParens(inner, where)) printer.text += "(";
+      else if (printer.word) printer.text += " ";
+      const container = where.get(entry.attrs.get(AT.containing_type)?.ref);
+      if (container) {
+        qualifiedName(printer, container, where);
+        printer.text += "::";
       }
-      return [...scopes, name ?? "(anonymous)"].join("::");
+      printer.text += "*";
+      printer.word = false;
+      break;
+    }
+    case "const_type": case "volatile_type": qualifiersBefore(printer, entry, where); break;
+    case "namespace": printer.text += name ?? "(anonymous namespace)"; break;
+    case "unspecified_type": printer.text += name === "decltype(nullptr)" ? "std::nullptr_t" : name; break;
+    default:
+      // an entry without a name: its tag's word ("structure ", "enumeration ")
+      if (name === undefined) {
+        const word = /^(.*)_type$/.exec(tag ?? "");
+        if (word) printer.text += `${word[1]} `;
+        return null;
+      }
+      printer.text += name;
+  }
+  return inner;
+}
+
+// const and volatile (at most one of each, outside in), and what they qualify.
+function qualifiers(entry, where) {
+  const found = { const: false, volatile: false, type: referred(entry, where) };
+  found[tagOf(entry) === "const_type" ? "const" : "volatile"] = true;
+  if (QUALIFIERS.has(tagOf(found.type))) {
+    found[tagOf(found.type) === "const_type" ? "const" : "volatile"] = true;
+    found.type = referred(found.type, where);
+  }
+  return found;
+}
+
+function qualifiersBefore(printer, entry, where) {
+  const { type, ...marks } = qualifiers(entry, where);
+  const subroutine = tagOf(type) === "subroutine_type";
+  let element = type;
+  while (tagOf(element) === "array_type") element = referred(element, where);
+  const leading = !["pointer_type", "ptr_to_member_type"].includes(tagOf(element)) && !subroutine;
+  if (leading) printer.text += `${marks.const ? "const " : ""}${marks.volatile ? "volatile " : ""}`;
+  qualifiedBefore(printer, type, where);
+  if (!leading && !subroutine) {
+    printer.word = true;
+    printer.text += [marks.const && "const", marks.volatile && "volatile"].filter(Boolean).join(" ");
+  }
+}
+
+function nameAfter(printer, entry, inner, where) {
+  switch (tagOf(entry)) {
+    case "subroutine_type": parametersAfter(printer, entry, inner, where, {}); break;
+    case "array_type": printer.text += subranges(entry, where).map((count) => `[${count ?? ""}]`).join(""); break;
+    case "const_type": case "volatile_type": {
+      const { type, ...marks } = qualifiers(entry, where);
+      if (tagOf(type) === "subroutine_type") parametersAfter(printer, type, referred(type, where), where, marks);
+      else nameAfter(printer, type, referred(type, where), where);
+      break;
+    }
+    case "pointer_type": case "reference_type": case "rvalue_reference_type": case "ptr_to_member_type":
+      if (needsParens(inner, where)) printer.text += ")";
+      nameAfter(printer, inner, referred(inner, where), where);
+      break;
+    default:
+  }
+}
+
+function parametersAfter(printer, entry, inner, where, marks) {
+  const parameters = [];
+  for (const child of where.children(entry)) {
+    const tag = tagOf(child);
+    if (tag !== "formal_parameter" && tag !== "unspecified_parameters") break;
+    if (tag === "unspecified_parameters") {
+      parameters.push("...");
+    } else {
+      const named = { text: "", word: true };
+      qualifiedName(named, referred(child, where), where);
+      parameters.push(named.text);
     }
   }
+  printer.text += `(${parameters.join(", ")})${marks.const ? " const" : ""}${marks.volatile ? " volatile" : ""}`;
+  nameAfter(printer, inner, referred(inner, where), where);
 }
 
 // An array's counts, one for each dimension (null where none is given).
@@ -309,18 +448,41 @@ function subranges(entry, where) {
   return counts;
 }
 
-// What step-calls.js's describeType() takes of an entry.
+// What step-calls.js's describeType() takes of an entry: its tag, name,
+// size, encoding, the type it refers to, an array's counts, whether it is
+// a declaration alone or an enum class, and a class's or an enum's
+// members (fields, bases, enumerators and template parameters).
+const MEMBERS = new Set(["member", "inheritance", "enumerator", "template_type_parameter"]);
+const WITH_MEMBERS = new Set(["structure_type", "class_type", "union_type", "enumeration_type"]);
+const named = (ref, where) => (ref === undefined ? null : { at: ref, name: typeName(where.get(ref), where) });
+
 function typeEntry(at, where) {
   const entry = where.get(at);
   if (!entry) return null;
   const attrs = entry.attrs;
-  const type = attrs.get(AT.type)?.ref;
+  const tag = TAGS[entry.tag];
+  const members = !WITH_MEMBERS.has(tag) ? [] : where.children(entry).filter((child) => MEMBERS.has(TAGS[child.tag]))
+    .map(({ tag: childTag, attrs: childAttrs }) => {
+      const offset = childAttrs.get(AT.data_member_location);
+      return {
+        tag: `DW_TAG_${TAGS[childTag]}`, name: childAttrs.get(AT.name) ?? null,
+        type: named(childAttrs.get(AT.type)?.ref, where),
+        offset: offset === undefined ? null : typeof offset === "number" ? offset : NaN, // NaN: an expression
+        value: childAttrs.get(AT.const_value) ?? null,
+        declaration: childAttrs.get(AT.declaration) === true, artificial: childAttrs.get(AT.artificial) === true,
+        bits: childAttrs.has(AT.bit_size) || childAttrs.has(AT.data_bit_offset),
+      };
+    });
   return {
-    tag: `DW_TAG_${TAGS[entry.tag] ?? "other"}`,
+    tag: `DW_TAG_${tag ?? "other"}`,
+    name: attrs.get(AT.name) ?? null,
     size: attrs.get(AT.byte_size),
     encoding: attrs.has(AT.encoding) ? ENCODINGS[attrs.get(AT.encoding)] ?? `0x${attrs.get(AT.encoding).toString(16)}` : null,
-    type: type === undefined ? null : { at: type, name: typeName(where.get(type), where) },
-    counts: TAGS[entry.tag] === "array_type" ? subranges(entry, where) : [],
+    type: named(attrs.get(AT.type)?.ref, where),
+    counts: tag === "array_type" ? subranges(entry, where) : [],
+    declaration: attrs.get(AT.declaration) === true,
+    enumClass: attrs.get(AT.enum_class) === true,
+    members,
   };
 }
 
@@ -344,6 +506,25 @@ function frameOffset(bytes) {
   const reader = new Reader(bytes, 1, "a location");
   const offset = reader.sleb();
   return reader.at === bytes.length ? offset : null;
+}
+
+// Where a parameter lives: in the frame ({ offset }); or, for an object
+// passed by value, at the address in the frame ({ offset, deref: true },
+// DW_OP_fbreg N, DW_OP_deref) or in a wasm local ({ local },
+// DW_OP_WASM_location 0x0 N alone), as Clang places one; or null.
+function parameterPlace(bytes) {
+  const offset = frameOffset(bytes);
+  if (offset !== null) return { offset };
+  if (!(bytes instanceof Uint8Array)) return null;
+  const reader = new Reader(bytes, 1, "a location");
+  if (bytes[0] === 0x91) {
+    const at = reader.sleb();
+    return reader.at === bytes.length - 1 && bytes[reader.at] === 0x06 ? { offset: at, deref: true } : null;
+  }
+  if (bytes[0] !== 0xed || bytes[1] !== 0) return null;
+  reader.at = 2;
+  const local = reader.uleb();
+  return reader.at === bytes.length ? { local } : null;
 }
 
 // The entries of a unit by offset, and each one's children.
@@ -372,17 +553,18 @@ function variables(main, entries, where, whole, what = "main") {
       scopes.push({ depth: entry.depth, range: range(entry, `a block of ${what}`) });
     } else if (entry.tag === TAG.variable || (entry.tag === PARAMETER && entry.depth === main.depth + 1)) {
       const name = entry.attrs.get(AT.name) ?? "";
-      const offset = frameOffset(entry.attrs.get(AT.location));
-      if (offset === null && entry.tag === PARAMETER && !name) continue; // a parameter without a name: never read
-      if (offset === null) throw new StepsError(`"${name}": only variables in ${what}'s frame are read`);
+      const place = entry.tag === PARAMETER ? parameterPlace(entry.attrs.get(AT.location))
+        : frameOffset(entry.attrs.get(AT.location)) === null ? null : { offset: frameOffset(entry.attrs.get(AT.location)) };
+      if (place === null && entry.tag === PARAMETER && !name) continue; // a parameter without a name: never read
+      if (place === null) throw new StepsError(`"${name}": only variables in ${what}'s frame are read`);
       const type = entry.attrs.get(AT.type)?.ref;
       const named = type === undefined ? null : { at: type, name: typeName(where.get(type), where) };
       // A type that is neither a base type, an array of one nor std::string
       // (a pointer, a std::vector): its name alone, which a step shows in
       // place of a value.
       const described = (named && describeType(named, (at) => typeEntry(at, where))) || { name: named?.name ?? "?" };
-      read.push({ name, offset, line: entry.attrs.get(AT.decl_line), scope: scopes.at(-1)?.range ?? whole, type: described,
-                  ...(entry.tag === PARAMETER ? { parameter: true } : {}) });
+      read.push({ name, ...place, line: entry.attrs.get(AT.decl_line),
+                  scope: scopes.at(-1)?.range ?? whole, type: described, ...(entry.tag === PARAMETER ? { parameter: true } : {}) });
     }
   }
   return read;
@@ -469,9 +651,9 @@ function lineRows(bytes, offset) {
 // A function's name as the learner writes it: qualified by its class and
 // namespaces (a member's definition names its declaration).
 const LINKAGE_NAME = 0x6e;
-const SPECIFICATION = 0x47;
+const DECLARATION = 0x47; // a definition's own declaration, where it is a member
 function functionName(entry, where) {
-  const declared = where.get(entry.attrs.get(SPECIFICATION)?.ref) ?? entry;
+  const declared = where.get(entry.attrs.get(DECLARATION)?.ref) ?? entry;
   const scopes = [];
   for (let parent = declared.parent; parent && parent.tag !== TAG.compile_unit; parent = parent.parent) {
     scopes.unshift(parent.attrs.get(AT.name) ?? "(anonymous namespace)");

@@ -33,7 +33,12 @@ const MAIN = "__original_main"; // main() without parameters, as wasi-libc names
 
 // A call's leaving, by what the function gives back: the value goes
 // through the call and stays on the stack for its return.
-const LEAVE = { "": ["__deret_leave", "() -> ()", "leave"] };
+// A function that gives back an object in memory returns nothing in wasm:
+// the object's address is its first parameter, handed to leave_at.
+const LEAVE = { "": ["__deret_leave", "() -> ()", "leave"], at: ["__deret_leave_at", "(i32) -> ()", "leave_at"] };
+// Each i32 parameter's value, as the call begins: the address of an object
+// passed by value, which lives where the parameter's local points.
+export const PARAMETER = "__deret_parameter";
 for (const type of ["i32", "i64", "f32", "f64"]) LEAVE[type] = [`__deret_leave_${type}`, `(${type}) -> (${type})`, `leave_${type}`];
 
 const hex = (text) => parseInt(text, 16);
@@ -75,12 +80,14 @@ function instrumentFunction(lines, count, main, index) {
   let pending = null; // the line of a call still to be put in
   let entered = main.is; // main is entered by the run itself
   let result = null;
+  let params = [];
   const frameGet = () => (frame === null ? "\ti32.const\t0" : `\tlocal.get\t${frame}`);
   for (const line of lines) {
     const words = line.trim().split(/\s+/).filter(Boolean);
     const instruction = isInstruction(words);
     if (instruction && !entered && pending !== null) {
       out.push(`\ti32.const\t${index}`, frameGet(), `\tcall\t${ENTER}`);
+      params.forEach((type, n) => type === "i32" && out.push(`\ti32.const\t${n}`, `\tlocal.get\t${n}`, `\tcall\t${PARAMETER}`));
       entered = true;
     }
     // A call goes in before the row's first instruction, but inside a loop
@@ -92,13 +99,15 @@ function instrumentFunction(lines, count, main, index) {
       pending = null;
     }
     if (!main.is && entered && (words[0] === "return" || (words[0] === "end_function" && !/^(return|unreachable)$/.test(previous)))) {
-      out.push(`\tcall\t${LEAVE[result ?? ""][0]}`);
+      if (result === "" && params[0] === "i32") out.push("\tlocal.get\t0", `\tcall\t${LEAVE.at[0]}`);
+      else out.push(`\tcall\t${LEAVE[result ?? ""][0]}`);
     }
     out.push(line);
     if (words[0] === ".functype" && result === null) {
-      const results = /->\s*\(([^)]*)\)/.exec(line)?.[1].trim() ?? "";
-      if (!(results in LEAVE)) return null; // several values: not a function of a first course
-      result = results;
+      const [, given, results] = /\(([^)]*)\)\s*->\s*\(([^)]*)\)/.exec(line) ?? [null, "", ""];
+      if (!(results.trim() in LEAVE)) return null; // several values: not a function of a first course
+      result = results.trim();
+      params = given.split(",").map((type) => type.trim()).filter(Boolean);
     }
     if (instruction) {
       // The frame: the stack pointer less the frame's size, set into a
@@ -177,6 +186,7 @@ function declared(text) {
   types.sort();
   const imports = [[HOOK, "(i32, i32) -> ()", "step"]];
   if (text.includes(`\tcall\t${ENTER}\n`)) imports.push([ENTER, "(i32, i32) -> ()", "enter"]);
+  if (text.includes(`\tcall\t${PARAMETER}\n`)) imports.push([PARAMETER, "(i32, i32) -> ()", "parameter"]);
   for (const leave of Object.values(LEAVE)) if (text.includes(`\tcall\t${leave[0]}\n`)) imports.push(leave);
   for (const [name, type, as] of imports) {
     types.push(`\t.functype\t${name} ${type}`, `\t.import_module\t${name}, deret`, `\t.import_name\t${name}, ${as}`);
@@ -198,82 +208,215 @@ function entries(text) {
 // A type as an attribute names it: 0x000034f3 "int".
 const reference = (value) => /^0x([0-9a-f]+) "(.*)"$/.exec(value ?? "");
 
-// Entries whose type is followed: main's variables, and the types a
-// variable's type is made of (a type dumped on its own is at depth 0).
-const FOLLOWED = new Set(["DW_TAG_typedef", "DW_TAG_const_type", "DW_TAG_volatile_type", "DW_TAG_array_type"]);
-const followed = ({ tag, depth }) => tag === "DW_TAG_variable" || (depth === 0 && FOLLOWED.has(tag));
-
 // The entries that the types of main's variables refer to and the text
 // does not hold: the build dumps each of these (`--debug-info=OFFSET
 // --show-children --recurse-depth=1`), adds that to the text, and asks
-// again until none is missing.
+// again until none is missing.  They are the entries that describeType()
+// asks for, as far as the text lets it go.
 export function missingTypes(text) {
-  const found = entries(text);
-  const held = new Set(found.map(({ at }) => at));
-  const missing = found.filter(followed).map(({ attrs }) => reference(attrs.DW_AT_type))
-    .filter((type) => type && !held.has(hex(type[1]))).map((type) => hex(type[1]));
-  return [...new Set(missing)];
+  const types = dumped(text);
+  const missing = new Set();
+  const entry = (at) => {
+    const found = textEntry(at, types);
+    if (found) return found;
+    missing.add(at);
+    return { tag: "DW_TAG_missing", counts: [], members: [] }; // which describeType() does not read
+  };
+  for (const { tag, attrs, root } of types.found) {
+    const type = tag === "DW_TAG_variable" && root === "DW_TAG_subprogram" && reference(attrs.DW_AT_type);
+    if (type) describeType({ at: hex(type[1]), name: type[2] }, entry);
+  }
+  return [...missing];
 }
 
-// libc++'s std::string, in whatever inline namespace it is.
+// libc++'s std::string and std::vector (with its own allocator), in
+// whatever inline namespace they are.  A vector, in wasm32, is three
+// pointers: to its first element, past its last one and past its room,
+// which describeType() checks it has, by their names and places.
 const STRING = /^std::__\w+::basic_string<char, std::__\w+::char_traits<char>, std::__\w+::allocator<char> >$/;
+const VECTOR = /^std::__\w+::vector<.*, std::__\w+::allocator<.*> >$/;
+const VECTOR_POINTERS = [[["__begin_"], 0], [["__end_"], 4], [["__end_cap_", "__cap_"], 8]];
+const WRAPPERS = new Set(["DW_TAG_typedef", "DW_TAG_const_type", "DW_TAG_volatile_type"]);
+const RECORDS = new Set(["DW_TAG_structure_type", "DW_TAG_class_type", "DW_TAG_union_type"]);
 
-// What a variable's type is: { name (as dwarfdump names it), and one of:
-// size and encoding (a base type); element and counts (an array, counts
-// for each of its dimensions); string and size (std::string) }; or null,
-// for a type the table does not describe.  (A base type's encoding is
-// DWARF's, less its DW_ATE_: signed, unsigned, signed_char, boolean,
-// float, ...)  named is { at, name } of the type; entry(at) gives what the
-// table needs of the entry there: { tag, size, encoding, type (named as
-// well, or null), counts (an array's, null where a subrange has none) },
-// or null where there is none.
+// What a variable's type is, for values.js to read it by: { name (as
+// dwarfdump names it), and by its kind:
+//   a base type:  size, encoding (DWARF's, less its DW_ATE_: signed,
+//                 unsigned, signed_char, boolean, float, ...)
+//   an enum:      size, encoding (signed or unsigned, as gdb reads it),
+//                 enumerators: [[name as gdb prints it, value], ...]
+//   an array:     element, counts (one for each of its dimensions)
+//   std::string:  string: true, size
+//   std::vector:  vector (its element's type), size
+//   a struct or class: size, fields: [{ name, offset, type }], a base
+//                 class as a field named <Base> with base: true (its static
+//                 members, and the pointer to its virtual functions, left out)
+//   a pointer:    size, pointer (the type it points at; { name: "void" },
+//                 or { name } alone for a type it does not read)
+//   a reference:  size, reference (the type it refers to) }
+// or null, for a type it does not read.  What a pointer (or a reference)
+// in a struct points at, where that is a struct it is in (a list's node,
+// pointing at the next), is { name, again: N }: the same as the type N
+// levels up from it, where N = 1 is the pointer; so a description is
+// finite and JSON.
+//
+// named is { at, name } of the type; entry(at) gives what it needs of
+// the entry there: { tag, name, size, encoding, type (named as well, or
+// null), counts (an array's, null where a subrange has none),
+// declaration, enumClass, members: [{ tag (DW_TAG_member, _inheritance,
+// _enumerator, _template_type_parameter), name, type, offset (null where
+// none is given, NaN for an expression), value, declaration, artificial,
+// bits }] }, or null where there is none.
 export function describeType(named, entry) {
+  return describe(named, entry, []);
+}
+
+// levels: the offsets of the types that the one asked for is in, outside
+// in, each with the typedefs and qualifiers that led to it.
+function describe(named, entry, levels, wrapped = []) {
   const { at, name } = named;
   const found = entry(at);
   if (!found) throw new StepsError(`no entry for the type ${name}, at 0x${at.toString(16).padStart(8, "0")}`);
-  const { tag, size, encoding, type, counts } = found;
-  if (tag === "DW_TAG_base_type") return { name, size, encoding };
-  if (tag === "DW_TAG_typedef" || tag === "DW_TAG_const_type" || tag === "DW_TAG_volatile_type") {
-    const described = type && describeType(type, entry);
+  // a way back to a type is through a struct, class or union: cut there, so that each is described alike
+  const up = RECORDS.has(found.tag) ? levels.findLastIndex((level) => level.includes(at)) : -1;
+  if (up >= 0) return { name, again: levels.length - up };
+  if (WRAPPERS.has(found.tag)) {
+    const described = found.type && describe(found.type, entry, levels, [...wrapped, at]);
     return described && { ...described, name };
   }
-  if (tag === "DW_TAG_array_type") {
-    if (counts.length === 0 || counts.includes(null)) return null;
-    const described = type && describeType(type, entry);
-    return described && { name, element: described, counts };
+  if (found.tag === "DW_TAG_base_type") return { name, size: found.size, encoding: found.encoding };
+  levels.push([...wrapped, at]);
+  try {
+    return compound(named, found, (type) => describe(type, entry, levels), entry);
+  } finally {
+    levels.pop();
   }
-  if ((tag === "DW_TAG_class_type" || tag === "DW_TAG_structure_type") && STRING.test(name)) {
-    return { name, string: true, size };
-  }
-  return null;
 }
+
+const WASM32_POINTER = 4;
+
+function compound({ name }, found, inner, entry) {
+  const { tag, size, type, counts, members } = found;
+  switch (tag) {
+    case "DW_TAG_pointer_type": {
+      if (!type) return { name, size: WASM32_POINTER, pointer: { name: "void" } };
+      if (entry(type.at)?.tag === "DW_TAG_subroutine_type") return null; // a function's address: not read
+      return { name, size: WASM32_POINTER, pointer: inner(type) ?? { name: type.name } };
+    }
+    case "DW_TAG_reference_type": case "DW_TAG_rvalue_reference_type": {
+      const referred = type && inner(type);
+      return referred && { name, size: WASM32_POINTER, reference: referred };
+    }
+    case "DW_TAG_array_type": {
+      if (counts.length === 0 || counts.includes(null)) return null;
+      const element = type && inner(type);
+      return element && { name, element, counts };
+    }
+    case "DW_TAG_class_type": case "DW_TAG_structure_type":
+      if (STRING.test(name)) return { name, string: true, size };
+      if (VECTOR.test(name)) return vector(name, found, inner);
+      if (found.declaration || name.startsWith("std::")) return null; // the library's others are not read
+      return struct(name, found, inner);
+    case "DW_TAG_enumeration_type": return enumeration(name, found, inner);
+    default: return null; // a union, a function, ...
+  }
+}
+
+function struct(name, { size, members }, inner) {
+  const fields = [];
+  for (const member of members) {
+    const { tag, declaration, artificial, bits, offset } = member;
+    if (tag !== "DW_TAG_member" && tag !== "DW_TAG_inheritance") continue;
+    if (tag === "DW_TAG_member" && (declaration || artificial)) continue; // static, or the virtual table's
+    if (bits || !Number.isInteger(offset)) return null; // a bit field, a virtual base
+    const type = member.type && inner(member.type);
+    if (!type || (tag === "DW_TAG_inheritance" && !type.fields)) return null;
+    fields.push(tag === "DW_TAG_member" ? { name: member.name, offset, type }
+      : { name: `<${member.type.name}>`, offset, type, base: true });
+  }
+  return size === undefined ? null : { name, size, fields };
+}
+
+function vector(name, { size, members }, inner) {
+  const laidOut = VECTOR_POINTERS.every(([names, offset]) =>
+    members.some((member) => member.tag === "DW_TAG_member" && names.includes(member.name) && member.offset === offset));
+  const parameter = members.find((member) => member.tag === "DW_TAG_template_type_parameter" && member.name === "_Tp");
+  if (!laidOut || size !== 12 || !parameter?.type) return null;
+  const element = inner(parameter.type);
+  return element && { name, size, vector: element };
+}
+
+// gdb names an enumerator by the enum's scopes, and an enum class's by
+// the enum itself as well (Arah::TIMUR); it reads the value as unsigned
+// where the underlying type is, or where no enumerator is negative.
+function enumeration(name, { size, type, declaration, enumClass, name: own, members }, inner) {
+  if (declaration || !size) return null;
+  const enumerators = members.filter((member) => member.tag === "DW_TAG_enumerator");
+  if (!enumerators.every(({ value }) => Number.isSafeInteger(value))) return null;
+  const underlying = type && inner(type);
+  const unsigned = underlying?.encoding?.startsWith("unsigned") || enumerators.every(({ value }) => value >= 0);
+  const scope = enumClass ? `${name}::` : own && name.endsWith(own) ? name.slice(0, -own.length)
+    : name.replace(/enumeration $/, "");
+  return { name, size, encoding: unsigned ? "unsigned" : "signed",
+           enumerators: enumerators.map((member) => [`${scope}${member.name}`, member.value]) };
+}
+
+// The entries whose occurrence in the text must have its children: a
+// type dumped on its own has them, and so has each entry of main's
+// dump, but not one that a dump shows only as a child.
+const WITH_CHILDREN = new Set(["DW_TAG_structure_type", "DW_TAG_class_type", "DW_TAG_union_type",
+                               "DW_TAG_enumeration_type", "DW_TAG_array_type", "DW_TAG_subroutine_type"]);
+const MEMBERS = new Set(["DW_TAG_member", "DW_TAG_inheritance", "DW_TAG_enumerator", "DW_TAG_template_type_parameter"]);
+const quotedName = (value) => (value === undefined ? null : value.replace(/^"|"$/g, ""));
+const constant = (value) => (value === undefined ? null : /^0x[0-9a-f]+$/.test(value) ? hex(value) : NaN);
 
 // What describeType() takes of the entry at an offset in dwarfdump's text.
-function textEntry(at, { found, where }) {
-  const index = where.get(at);
+function textEntry(at, { found, where, partial }) {
+  let index = where.get(at);
+  if (index === undefined && partial.has(at) && !WITH_CHILDREN.has(found[partial.get(at)].tag)) index = partial.get(at);
   if (index === undefined) return null;
   const { tag, attrs, depth } = found[index];
-  const inner = reference(attrs.DW_AT_type);
-  const counts = [];
-  if (tag === "DW_TAG_array_type") {
-    for (const child of found.slice(index + 1)) {
-      if (child.depth <= depth) break;
-      if (child.tag !== "DW_TAG_subrange_type") continue;
-      const { DW_AT_count: count, DW_AT_upper_bound: upper } = child.attrs;
-      counts.push(count !== undefined ? hex(count) : upper !== undefined ? hex(upper) + 1 : null);
-    }
+  const children = [];
+  for (let next = index + 1; next < found.length && found[next].depth > depth; next++) {
+    if (found[next].depth === depth + 2) children.push(found[next]);
   }
-  return { tag, size: attrs.DW_AT_byte_size && hex(attrs.DW_AT_byte_size),
-           encoding: attrs.DW_AT_encoding?.replace(/^DW_ATE_/, ""),
-           type: inner && { at: hex(inner[1]), name: inner[2] }, counts };
+  const named = (value) => {
+    const type = reference(value);
+    return type && { at: hex(type[1]), name: type[2] };
+  };
+  const counts = tag !== "DW_TAG_array_type" ? [] : children.filter((child) => child.tag === "DW_TAG_subrange_type")
+    .map(({ attrs: { DW_AT_count: count, DW_AT_upper_bound: upper } }) =>
+      count !== undefined ? hex(count) : upper !== undefined ? hex(upper) + 1 : null);
+  const members = !WITH_CHILDREN.has(tag) ? [] : children.filter((child) => MEMBERS.has(child.tag))
+    .map(({ tag: childTag, attrs: child }) => ({
+      tag: childTag, name: quotedName(child.DW_AT_name), type: named(child.DW_AT_type),
+      offset: constant(child.DW_AT_data_member_location),
+      value: child.DW_AT_const_value === undefined ? null : /^0x/.test(child.DW_AT_const_value)
+        ? hex(child.DW_AT_const_value) : Number(child.DW_AT_const_value),
+      declaration: child.DW_AT_declaration === "true", artificial: child.DW_AT_artificial === "true",
+      bits: child.DW_AT_bit_size !== undefined || child.DW_AT_data_bit_offset !== undefined,
+    }));
+  return { tag, name: quotedName(attrs.DW_AT_name), size: attrs.DW_AT_byte_size && hex(attrs.DW_AT_byte_size),
+           encoding: attrs.DW_AT_encoding?.replace(/^DW_ATE_/, ""), type: named(attrs.DW_AT_type), counts,
+           declaration: attrs.DW_AT_declaration === "true", enumClass: attrs.DW_AT_enum_class === "true", members };
 }
 
-// Every entry of the text, and where each is among them, by its offset.
+// Every entry of the text, each with the tag of the entry at depth 0 that
+// it is in, and where each is among them by its offset: where, its
+// occurrence with all its children; partial, its first otherwise.
 function dumped(text) {
   const found = entries(text);
   const where = new Map();
-  found.forEach(({ at }, index) => where.has(at) || where.set(at, index));
-  return { found, where };
+  const partial = new Map();
+  let root = null;
+  found.forEach((entry, index) => {
+    if (entry.depth === 0) root = entry.tag;
+    entry.root = root;
+    const whole = entry.depth === 0 || root === "DW_TAG_subprogram";
+    if (whole && !where.has(entry.at)) where.set(entry.at, index);
+    if (!whole && !partial.has(entry.at)) partial.set(entry.at, index);
+  });
+  return { found, where, partial };
 }
 
 // main's local variables, each with its frame offset, line, scope and type.

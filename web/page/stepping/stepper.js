@@ -58,23 +58,36 @@ export class Stepper {
       else call.declared.set(n, declaredNow(call.declared.get(n), line, declaredAt));
     });
     const view = new DataView(module.memory.buffer);
+    this.placesAt(view, module);
     const variables = this.variablesOf(call, view);
     const held = module.stdout === undefined ? null : heldText(module.memory, module.stdout, this.table.stdout);
     return { line, variables, held, changes: call.changes };
+  }
+
+  // What the pause's pointers are named by: nothing in main alone, whose
+  // variables are of the types the page's own program has (call-stepper.js
+  // names them).
+  placesAt() {}
+
+  // A variable of call that has a value, as gdb prints it: { name, value },
+  // or { name, reason: "type", type } for a type it cannot read.
+  read(call, { name, offset, type }, view) {
+    const value = formatted(view, call.frame + offset, type);
+    return value === null ? { name, reason: "type", type: type.name } : { name, value };
   }
 
   // A call's variables at its last pause: each value as gdb prints it, or
   // its reason for having none; the array of the pause before where none
   // changed.
   variablesOf(call, view) {
-    const read = this.functions[call.f].variables.map(({ name, offset, type }, n) => {
+    const read = this.functions[call.f].variables.map((variable, n) => {
       const state = call.declared.get(n);
-      if (state !== "run") return { name, reason: state === "scope" ? "scope" : "declaration" };
-      const value = formatted(view, call.frame + offset, type);
-      return value === null ? { name, reason: "type", type: type.name } : { name, value };
+      if (state !== "run") return { name: variable.name, reason: state === "scope" ? "scope" : "declaration" };
+      return this.read(call, variable, view);
     });
     const before = call.shown;
-    if (before && read.every((variable, n) => variable.value === before[n].value && variable.reason === before[n].reason)) {
+    if (before && read.every((variable, n) => variable.value === before[n].value && variable.reason === before[n].reason &&
+                                              variable.refers === before[n].refers)) {
       call.changes = [];
       return before;
     }

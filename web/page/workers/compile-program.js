@@ -24,9 +24,10 @@ import { StepsError, instrument, programTable } from "../stepping/step-calls.js"
 
 export const COMPILE = ["-O0", "-g", "-fno-exceptions", "-std=c++17"];
 // The stack first, so that an overflow traps instead of writing over the
-// data; memory bounded; stdout's address exported for what std::cout holds.
+// data; memory bounded; stdout's address exported for what std::cout holds,
+// and where the heap begins, for the blocks from new that pointers point at.
 export const LINK = ["-Wl,--stack-first", "-Wl,-z,stack-size=1048576", "-Wl,--max-memory=67108864",
-                     "-Wl,--export=stdout"];
+                     "-Wl,--export=stdout", "-Wl,--export=__heap_base"];
 // What the precompiled header holds, built by the same compiler with COMPILE:
 // <iostream>, which nearly every learner's program includes.  It is used
 // only for a source that includes it itself, so that nothing compiles in the

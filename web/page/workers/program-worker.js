@@ -23,7 +23,7 @@
 // character devices; the clock and random numbers; arguments ["main"] and
 // no environment.  Every other call of the system interface fails: no
 // files are open to it (EBADF), the rest is not there (ENOSYS).
-import { CallStepper } from "../stepping/call-stepper.js";
+import { CallStepper, callHooks } from "../stepping/call-stepper.js";
 
 const SUCCESS = 0, BADF = 8, NOSYS = 52, SPIPE = 70;
 // bytes of output sent and not drawn, at most, before a write waits: more
@@ -154,7 +154,7 @@ const system = {
 let stepper = null; // while pausing
 let table = null;
 let lastStep = null;
-let exports = null; // what the Stepper reads: { memory, stdout }
+let exports = null; // what the Stepper reads: { memory, stdout, heap (where blocks from new begin) }
 function step(k, frame) {
   lastStep = k;
   if (!stepper) return undefined;
@@ -166,12 +166,9 @@ function step(k, frame) {
   });
 }
 
-// deret.enter and deret.leave, as a learner's own function is called and
-// returns: the Stepper keeps the call stack (leave gives back the value
-// it is handed, for the function's return).
-const leave = (value) => (stepper ? stepper.leave(value) : value);
-const calls = { enter: (f, frame) => stepper?.enter(f, frame), leave: () => leave(undefined),
-                leave_i32: leave, leave_i64: leave, leave_f32: leave, leave_f64: leave };
+// deret.enter, deret.parameter and deret.leave, as a learner's own
+// function is called and returns: the Stepper keeps the call stack.
+const calls = callHooks(() => stepper);
 
 // The parts of a module's bytes: { id, name (of a custom one), start, end
 // (of its contents), head (where its id is) }.
@@ -360,7 +357,7 @@ async function run({ wasm, table: given, stepping }) {
     return;
   }
   memory = instance.exports.memory;
-  exports = { memory, stdout: instance.exports.stdout?.value };
+  exports = { memory, stdout: instance.exports.stdout?.value, heap: instance.exports.__heap_base?.value };
   if (stepping && table) stepper = new CallStepper(table);
   try {
     await WebAssembly.promising(instance.exports._start)();
