@@ -37,9 +37,24 @@ ARGS = None
 TIMEOUT = 120  # seconds, for each program
 
 
+def declared(state, key, line, declared_at, parameter=False):
+    """The declared rule for one variable in scope, at a pause of its call
+    at the given line: whether it shows its value.  state is the call's
+    own: where each of its variables (by key) stands, "before" its
+    declaration's line has run, "at" it (paused there and not moved on) or
+    "run".  A parameter has its value from the call's first pause."""
+    was = state.get(key, "before")
+    if parameter or was == "run" or (line != declared_at if was == "at" else line > declared_at):
+        state[key] = "run"
+        return True
+    state[key] = "at" if line == declared_at else "before"
+    return False
+
+
 def expected(stops, names):
-    """gdb's stops as the page must show them: the declared rule applied."""
-    state = dict.fromkeys(names, "before")
+    """gdb_next.py's stops, in main alone, as the page must show them: the
+    declared rule applied."""
+    state = {}
     shown = []
     for stop in stops:
         line, variables = stop["line"], []
@@ -49,15 +64,133 @@ def expected(stops, names):
                 variables.append({"name": name, "reason": "scope"})
                 continue
             value, declared_at = stop["variables"][name]
-            was = state[name]
-            if was == "run" or (line != declared_at if was == "at" else line > declared_at):
-                state[name] = "run"
+            if declared(state, name, line, declared_at):
                 variables.append({"name": name, "value": value})
             else:
-                state[name] = "at" if line == declared_at else "before"
                 variables.append({"name": name, "reason": "declaration"})
         shown.append({"line": line, "variables": variables, "held": stop["held"], "written": stop["written"]})
     return shown
+
+
+def expected_calls(stops):
+    """gdb_step.py's stops as the page must show them: the declared rule
+    applied to each frame with the state of its own call (gdb_step.py
+    numbers the calls), so that each call of a function, and each level of
+    a recursion, declares its locals afresh; what the rule needed
+    ("call", "declared", "parameter") left out.  A caller's line is the
+    line of its call, so a local declared there stays undeclared while the
+    call runs."""
+    states = {}  # call -> its variables' states, by their place in its list
+    shown = []
+    for stop in stops:
+        frames = []
+        for frame in stop["frames"]:
+            state = states.setdefault(frame["call"], {})
+            variables = []
+            for key, variable in enumerate(frame["variables"]):
+                if "value" not in variable:  # outside its block here
+                    state[key] = "before"
+                    variables.append({"name": variable["name"], "reason": variable["reason"]})
+                elif declared(state, key, frame["line"], variable["declared"], variable["parameter"]):
+                    variables.append({k: variable[k] for k in ("name", "value", "refers") if k in variable})
+                else:
+                    variables.append({"name": variable["name"], "reason": "declaration"})
+            frames.append({"function": frame["function"], "line": frame["line"], "variables": variables})
+        pause = {"line": stop["line"], "function": stop["function"], "depth": stop["depth"],
+                 "variables": frames[0]["variables"], "frames": frames}
+        if "returned" in stop:
+            pause["returned"] = stop["returned"]
+        pause["held"], pause["written"] = stop["held"], stop["written"]
+        shown.append(pause)
+    return shown
+
+
+# A pointer to a place that neither side names shows its address, each
+# side's own: "→ ? 0x0001a2b4".
+ADDRESS = re.compile(r"\? 0x[0-9a-f]+")
+# A block from new whose count the page cannot know (its C library keeps
+# only the block's size) is named with at most how many it has room for,
+# and shows that many: "new int[≤3] {7, 0, 0}" where gdb's side, which saw
+# new asked for one, says "new int {7}".
+AT_MOST = re.compile(r"new ([^\[\]{}()]+)\[≤(\d+)\]")
+BLOCK = re.compile(r"new ([^\[\]{}()]+?)(?:\[(\d+)\])?(?=[ )]|$)")
+
+
+def items(text):
+    """A braced list's items, split at its own commas; and the rest of the
+    text after its closing brace."""
+    found, depth, start, quote = [], 0, 1, None
+    for at, c in enumerate(text):
+        if quote:
+            quote = None if c == quote and text[at - 1] != "\\" else quote
+        elif c in "\"'":
+            quote = c
+        elif c in "{(":
+            depth += 1
+        elif c in "})":
+            depth -= 1
+            if depth == 0:
+                return found + [text[start:at].strip()], text[at + 1:]
+        elif c == "," and depth == 1:
+            found.append(text[start:at].strip())
+            start = at + 1
+    return None, text
+
+
+def as_gdb_says(page, gdb):
+    """gdb's value where the page's says the same but for what the page
+    cannot know: an unknown place's address, and a block's count, where
+    it says [≤N] for gdb's [K] (K ≤ N, "new T" for one) and shows N values
+    of which gdb's K are the first; otherwise the page's value."""
+    if ADDRESS.sub("?", page) == ADDRESS.sub("?", gdb):
+        return gdb
+    told = list(BLOCK.finditer(gdb))
+    at, written = 0, ""
+    for number, most in enumerate(AT_MOST.finditer(page)):
+        if most.start() < at or number >= len(told) or told[number][1] != most[1]:
+            return page  # (a block within a block's values is not told apart)
+        count = int(told[number][2] or 1)
+        if count > int(most[2]):
+            return page
+        written += page[at:most.start()] + told[number][0]
+        at = most.end()
+        if page.startswith(" {", at):
+            values, after = items(page[at + 1:])
+            if values is None or len(values) < count:
+                return page
+            one = values[0] if values[0].startswith("{") else "{" + values[0] + "}"
+            written += " " + (one if count == 1 else "{" + ", ".join(values[:count]) + "}")
+            at = len(page) - len(after)
+    written += page[at:]
+    return gdb if ADDRESS.sub("?", written) == ADDRESS.sub("?", gdb) else page
+
+
+def reconciled(page, gdb):
+    """The page's pause with each value (and place a reference refers to)
+    that as_gdb_says() finds the same as gdb's written as gdb's."""
+    if isinstance(page, dict) and isinstance(gdb, dict):
+        return {key: as_gdb_says(value, gdb[key]) if key in ("value", "refers") and isinstance(value, str)
+                and isinstance(gdb.get(key), str) else reconciled(value, gdb.get(key)) for key, value in page.items()}
+    if isinstance(page, list) and isinstance(gdb, list):
+        return [reconciled(p, g) for p, g in zip(page, gdb)] + page[len(gdb):]
+    return page
+
+
+def outline(pause):
+    """A pause in a line of text, to write the expected one out literally:
+    each frame, innermost first, as FUNCTION:LINE and its variables, name=value
+    (and (→ the place) that a reference refers to) or name<reason>, then what
+    returned."""
+    def variable(v):
+        if "value" not in v:
+            return f"{v['name']}<{v['reason']}>"
+        return f"{v['name']}={v['value']}" + (f" (→ {v['refers']})" if "refers" in v else "")
+    text = " | ".join(f"{frame['function']}:{frame['line']} " + "; ".join(map(variable, frame["variables"]))
+                      for frame in pause["frames"])
+    if "returned" in pause:
+        returned = pause["returned"]
+        text += f" <- {returned['function']}" + (f" returned {returned['value']}" if "value" in returned else "")
+    return text
 
 
 def in_main(pauses):
@@ -89,6 +222,147 @@ CHANGES = [("int main()\n{", "// a changed copy\n\n\nint main()\n{"), ("int step
            # writes out at once, and each number flushed as it is written
            ('"Dengan Loop for" << std::endl;', '"Dengan Loop for\\n";'),
            ('std::cout << total << " ";\n        ++step;\n    }', 'std::cout << total << " " << std::flush;\n        ++step;\n    }')]
+
+# The programs of web/tests/first-course/: how many pauses each makes, and
+# some of them written out (outline()), by number: (line, function, depth,
+# the frames, innermost first, and what returned).  Among them: a call in
+# the middle of a line of cout (kuadrat 7); the deepest call of a recursion,
+# at its "}", and each level returning into the "}" of the one above
+# (faktorial 11, 12), and four returning in one step (21); references and
+# pointers to variables and to elements, after a swap (tukar); one past an
+# array's end (pointer-array 16); an array as a parameter, three calls deep
+# (jumlah-array 19); a vector after push_back, a reference to it, a string
+# returned (vector-string); "this", a nested field and a struct by value
+# (titik-garis); blocks from new, and pointers left at blocks given back
+# (memori-new 15, 17).
+FIRST_COURSE = {
+    "kuadrat": (25, {
+        4: (7, "kuadrat", 2,
+            "kuadrat:7 bilangan=1; hasil<declaration> | "
+            "main:15 total=0; i=1"),
+        7: (7, "kuadrat", 2,
+            "kuadrat:7 bilangan=1; hasil<declaration> | "
+            "main:16 total=1; i=1"),
+        9: (14, "main", 1,
+            "main:14 total=1; i=1 <- kuadrat returned 1"),
+        24: (18, "main", 1,
+            "main:18 total=14; i<scope>"),
+    }),
+    "faktorial": (21, {
+        9: (7, "faktorial", 5,
+            "faktorial:7 n=1 | "
+            "faktorial:10 n=2 | "
+            "faktorial:10 n=3 | "
+            "faktorial:10 n=4 | "
+            "main:22 n=4; hasil<declaration>"),
+        11: (11, "faktorial", 5,
+            "faktorial:11 n=1 | "
+            "faktorial:10 n=2 | "
+            "faktorial:10 n=3 | "
+            "faktorial:10 n=4 | "
+            "main:22 n=4; hasil<declaration>"),
+        12: (11, "faktorial", 4,
+            "faktorial:11 n=2 | "
+            "faktorial:10 n=3 | "
+            "faktorial:10 n=4 | "
+            "main:22 n=4; hasil<declaration> <- faktorial returned 1"),
+        15: (23, "main", 1,
+            "main:23 n=4; hasil=24 <- faktorial returned 24"),
+        20: (16, "jumlahDeret", 5,
+            "jumlahDeret:16 n=0 | "
+            "jumlahDeret:16 n=1 | "
+            "jumlahDeret:16 n=2 | "
+            "jumlahDeret:16 n=3 | "
+            "main:24 n=4; hasil=24"),
+        21: (25, "main", 1,
+            "main:25 n=4; hasil=24 <- jumlahDeret returned 6"),
+    }),
+    "tukar": (22, {
+        5: (8, "tukar", 2,
+            "tukar:8 a=5 (→ x); b=9 (→ y); sementara=5 | "
+            "main:24 x=5; y=9; angka<declaration>"),
+        8: (25, "main", 1,
+            "main:25 x=9; y=5; angka<declaration> <- tukar"),
+        13: (18, "tukarPointer", 2,
+            "tukarPointer:18 a=→ x; b=→ y; sementara=9 | "
+            "main:26 x=5; y=9; angka<declaration>"),
+        20: (10, "tukar", 2,
+            "tukar:10 a=3 (→ angka[0]); b=1 (→ angka[2]); sementara=1 | "
+            "main:29 x=5; y=9; angka={3, 2, 1}"),
+    }),
+    "pointer-array": (23, {
+        3: (8, "main", 1,
+            "main:8 angka={10, 20, 30, 40}; p=→ angka[0]; jumlah<declaration>; terakhir<declaration>; "
+            "kosong<declaration>"),
+        16: (9, "main", 1,
+            "main:9 angka={10, 20, 30, 40}; p=→ angka[4]; jumlah=100; terakhir<declaration>; kosong<declaration>"),
+        21: (17, "main", 1,
+            "main:17 angka={10, 20, 30, 40}; p=→ angka[4]; jumlah=100; terakhir=→ angka[3]; kosong=nullptr"),
+    }),
+    "jumlah-array": (32, {
+        3: (7, "jumlah", 2,
+            "jumlah:7 angka=→ nilai[0]; n=5; total<declaration>; i<scope> | "
+            "main:22 nilai={80, 75, 90, 65, 86}; hasil<declaration>"),
+        19: (7, "jumlah", 3,
+            "jumlah:7 angka=→ nilai[0]; n=5; total<declaration>; i<scope> | "
+            "rataRata:16 angka=→ nilai[0]; n=5 | "
+            "main:24 nilai={80, 75, 90, 65, 86}; hasil=396"),
+        32: (25, "main", 1,
+            "main:25 nilai={80, 75, 90, 65, 86}; hasil=396 <- rataRata returned 79.200000000000003"),
+    }),
+    "vector-string": (36, {
+        4: (24, "main", 1,
+            "main:24 angka={1}; nama<declaration>; kota<declaration>; i=1; i<scope>"),
+        12: (9, "jumlahIsi", 2,
+            "jumlahIsi:9 data={1, 4, 9, 16} (→ angka); total<declaration>; i<scope> | "
+            "main:27 angka={1, 4, 9, 16}; nama<declaration>; kota<declaration>; i<scope>; i<scope>"),
+        27: (31, "main", 1,
+            'main:31 angka={1, 4, 9, 16}; nama="Budi Santoso"; kota<declaration>; i<scope>; '
+            'i<scope> <- sapa returned "Halo, Budi Santoso!"'),
+        30: (34, "main", 1,
+            'main:34 angka={1, 4, 9, 16}; nama="Budi Santoso"; kota={"Bandung", "Medan"}; i<scope>; '
+            "i<declaration>"),
+    }),
+    "titik-garis": (28, {
+        4: (8, "Titik::geser", 2,
+            "Titik::geser:8 this=→ titik[0]; dx=1; dy=1 | "
+            "main:26 titik={{x = 1, y = 2}, {x = 3, y = 4}, {x = 5, y = 6}}; garis<declaration>; p<declaration>; "
+            "py<declaration>; i=0"),
+        20: (8, "Titik::geser", 2,
+            "Titik::geser:8 this=→ garis.akhir; dx=2; dy=0 | "
+            "main:29 titik={{x = 2, y = 3}, {x = 4, y = 5}, {x = 6, y = 7}}; "
+            "garis={awal = {x = 2, y = 3}, akhir = {x = 6, y = 2}}; p<declaration>; py<declaration>; i<scope>"),
+        25: (32, "main", 1,
+            "main:32 titik={{x = 2, y = 3}, {x = 4, y = 5}, {x = 6, y = 7}}; "
+            "garis={awal = {x = 2, y = 3}, akhir = {x = 8, y = 2}}; p=→ titik[1]; py=→ garis.awal.y; i<scope>"),
+        26: (19, "panjangDatar", 2,
+            "panjangDatar:19 g={awal = {x = 2, y = 3}, akhir = {x = 8, y = 2}} | "
+            "main:32 titik={{x = 2, y = 3}, {x = 4, y = 5}, {x = 6, y = 7}}; "
+            "garis={awal = {x = 2, y = 3}, akhir = {x = 8, y = 2}}; p=→ titik[1]; py=→ garis.awal.y; i<scope>"),
+    }),
+    "batas-cin": (22, {
+        6: (11, "main", 1,
+            "main:11 n=3; jumlah=0; i=1; bilangan<declaration>"),
+        9: (14, "main", 1,
+            "main:14 n=3; jumlah=0; i=1; bilangan=4"),
+        20: (10, "main", 1,
+            "main:10 n=3; jumlah=21; i=3; bilangan<scope>"),
+        22: (17, "main", 1,
+            "main:17 n=3; jumlah=21; i<scope>; bilangan<scope>"),
+    }),
+    "memori-new": (18, {
+        11: (12, "main", 1,
+            "main:12 banyak=3; p=→ new int[3] {10, 20, 30}; kedua=→ (new int[3])[1]; satu<declaration>; i<scope>"),
+        13: (14, "main", 1,
+            "main:14 banyak=3; p=→ new int[3] {10, 20, 30}; kedua=→ (new int[3])[1]; satu=→ new int {7}; "
+            "i<scope>"),
+        15: (16, "main", 1,
+            "main:16 banyak=3; p=→ new int[3] {10, 20, 30}; kedua=→ (new int[3])[1]; satu=→ ?; "
+            "i<scope>"),
+        17: (18, "main", 1,
+            "main:18 banyak=3; p=→ ?; kedua=→ ?; satu=nullptr; i<scope>"),
+    }),
+}
 
 
 @contextlib.contextmanager
@@ -293,6 +567,79 @@ class Trace(unittest.TestCase):
         self.assertEqual(counts, {"loop-bounds": 100, "false-at-start": 60, "while-loop": 106, "long-long": 105,
                                   "own-function": 105, "double": 105, "warning": 104})
 
+    def gdb_steps(self, source, given, scratch):
+        """gdb's "step" through a native build of source, into each of its
+        own functions (tests/helpers/gdb_step.py), the file given (or
+        nothing) as its standard input: its stops.  Without exceptions, as
+        the page compiles: a call that may throw ends its line with a jump
+        of its own, and gdb would stop at the "}" of a loop after it."""
+        native, trace = os.path.join(scratch, "native"), os.path.join(scratch, "gdb.json")
+        subprocess.run(["clang++", "-std=c++17", "-O0", "-g", "-fno-exceptions", "-fstandalone-debug", "-o", native,
+                        source], check=True, timeout=TIMEOUT)
+        helper = os.path.join(os.path.dirname(os.path.abspath(__file__)), "helpers", "gdb_step.py")
+        env = {name: value for name, value in os.environ.items() if name != "DERET_INPUT"}
+        env["DERET_TRACE"] = trace
+        if given:
+            env["DERET_INPUT"] = given
+        ran = subprocess.run(["gdb", "-q", "-batch", "-nx", "-x", helper, native], capture_output=True, text=True,
+                             stdin=subprocess.DEVNULL, timeout=TIMEOUT, env=env)
+        self.assertTrue(os.path.exists(trace), ran.stdout + ran.stderr)
+        with open(trace, encoding="utf-8") as file:
+            return json.load(file)
+
+    def test_first_course_programs_step_into_their_functions_as_gdb_does(self):
+        """The programs of web/tests/first-course/, each compiled under node
+        as the page compiles it (compile-changes.mjs) and stepped by the
+        module into every function of its own, with NAME.in as its input
+        or a line end: every pause as gdb's "step" gives it through a
+        native build, its line, function and depth, and each frame's
+        function, line and variables, the declared rule applied to each
+        call; what returned, what std::cout holds and what was written;
+        where the page cannot know what gdb does, an unknown place's
+        address and a block's count, as_gdb_says() what it may say.
+        Some pauses of each are written out here besides (FIRST_COURSE),
+        so that a fault of both sides alike shows too; gdb's are checked
+        against them before the module runs."""
+        if ARGS.program[-1].endswith(".html"):
+            self.skipTest("the module's own trace: the page compiles these itself")
+        described = os.environ.get("DERET_COMPILER")
+        self.assertTrue(described, "DERET_COMPILER must name the build's compiler.json")
+        self.maxDiff = None  # a pause's frames, whole
+        folder = os.path.join(ARGS.project, "web", "tests", "first-course")
+        keys = ("line", "function", "depth", "variables", "frames", "returned", "held", "written")
+        for name, (count, pauses) in FIRST_COURSE.items():
+            with self.subTest(name), tempfile.TemporaryDirectory() as scratch:
+                source, given = os.path.join(folder, f"{name}.cpp"), os.path.join(folder, f"{name}.in")
+                given = given if os.path.exists(given) else None
+                want = expected_calls(self.gdb_steps(source, given, scratch))
+                self.assertEqual(len(want), count, "gdb's pauses")
+                for number, pause in pauses.items():
+                    got = want[number - 1]
+                    self.assertEqual((got["line"], got["function"], got["depth"], ADDRESS.sub("?", outline(got))),
+                                     pause, f"gdb's pause {number}")
+                made = subprocess.run([ARGS.program[0], "--no-warnings",
+                                       os.path.join(ARGS.project, "web", "tests", "compile-changes.mjs"), described,
+                                       scratch, source],
+                                      capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=TIMEOUT)
+                self.assertEqual(made.returncode, 0, made.stderr)
+                trace = os.path.join(scratch, "module.json")
+                if given:
+                    with open(given, "rb") as file:
+                        typed = file.read()
+                else:
+                    typed = b"\n"
+                with terminal() as tty:
+                    ran = subprocess.run([*ARGS.program[:-1], "--trace", os.path.join(scratch, f"{name}.json"), trace,
+                                          os.path.join(scratch, f"{name}.wasm")], input=typed,
+                                         stdout=tty.slave, stderr=subprocess.PIPE, timeout=TIMEOUT)
+                self.assertEqual(ran.returncode, 0, ran.stderr)
+                with open(trace, encoding="utf-8") as file:
+                    stops = [{key: stop[key] for key in keys if key in stop} for stop in json.load(file)]
+                self.assertEqual([(stop["line"], stop.get("function"), stop.get("depth")) for stop in stops],
+                                 [(stop["line"], stop["function"], stop["depth"]) for stop in want])
+                for number, (got, wanted) in enumerate(zip(stops, want), 1):
+                    self.assertEqual(reconciled(got, wanted), wanted, f"pause {number}, before line {wanted['line']}")
+
     def test_a_learners_change_compiled_in_the_page_steps_as_gdb_does(self):
         """Changes of web/tests/learner-changes/, each in a link to the page,
         which compiles it with the file beside it (DERET_COMPILER names it):
@@ -349,8 +696,10 @@ class Trace(unittest.TestCase):
 if __name__ == "__main__":
     at = sys.argv.index("--")
     parser = argparse.ArgumentParser(usage=__doc__)
+    # -k PATTERN, as unittest takes it, runs only the tests it matches
+    parser.add_argument("-k", dest="patterns", action="append", default=[])
     for name in ("source", "steps", "cmake", "project"):
         parser.add_argument(name)
     ARGS = parser.parse_args(sys.argv[1:at])
     ARGS.program = sys.argv[at + 1:]
-    unittest.main(argv=[sys.argv[0]])
+    unittest.main(argv=[sys.argv[0], *(option for pattern in ARGS.patterns for option in ("-k", pattern))])

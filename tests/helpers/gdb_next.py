@@ -12,44 +12,19 @@ null device."""
 
 import json
 import os
-import pty
-import tty
+import sys
 
 import gdb
 
-master, slave = pty.openpty()
-tty.setraw(slave)
-os.set_blocking(master, False)
-
-
-def written():
-    """What has reached the terminal since this was last asked: all of it,
-    as the program is stopped."""
-    data = bytearray()
-    while True:
-        try:
-            chunk = os.read(master, 4096)
-        except BlockingIOError:
-            return data.decode()
-        if not chunk:
-            return data.decode()
-        data += chunk
-
+sys.dont_write_bytecode = True  # nothing left beside the scripts
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gdb_terminal import held, name as terminal, written  # noqa: E402 (beside this script)
 
 gdb.execute("set pagination off")
 gdb.execute("set confirm off")
 gdb.execute("break main")
-gdb.execute(f"set inferior-tty {os.ttyname(slave)}")
+gdb.execute(f"set inferior-tty {terminal}")
 gdb.execute("run </dev/null")
-
-
-def held():
-    stdout = gdb.parse_and_eval("*(struct _IO_FILE *) stdout")
-    base, end = int(stdout["_IO_write_base"]), int(stdout["_IO_write_ptr"])
-    if end <= base:
-        return ""
-    return bytes(gdb.selected_inferior().read_memory(base, end - base)).decode()
-
 
 stops = []
 while gdb.selected_inferior().pid:
