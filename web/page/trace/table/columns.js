@@ -19,17 +19,17 @@ export function columnsOf(program) {
   };
 }
 
-// The columns of spec (columnsOf()), in place of those before (a changed
+// The columns of layout (columnsOf()), in place of those before (a changed
 // program has other variables); gives what takes the hint's listener away
 // again.  label(name): the page's text of that name.
-export function setColumns(table, spec, label) {
-  const names = spec.variables.map(({ name }) => name);
+export function setColumns(table, layout, label) {
+  const names = layout.variables.map(({ name }) => name);
   for (const header of table.tHead.querySelectorAll("th.variable, th.function")) header.remove();
-  if (spec.functions) {
+  if (layout.functions) {
     const header = Object.assign(document.createElement("th"), { scope: "col", className: "function" });
     header.dataset.text = "function";
     header.textContent = label("function");
-    header.style.width = `${(Math.max(spec.longest, 8) * 0.62 + 2.5).toFixed(2)}em`; // and a few steps' indent
+    header.style.width = `${(Math.max(layout.longest, 8) * 0.62 + 2.5).toFixed(2)}em`; // and a few steps' indent
     table.tHead.querySelector('[data-text="line"]').after(header);
   }
   const written = table.tHead.querySelector('[data-text="written"]');
@@ -44,7 +44,7 @@ export function setColumns(table, spec, label) {
   }
   // The table's least width, in rem: the pause's, the line's and the
   // variables' columns, and some 8 rem for each of the program's text.
-  const least = 24 + names.length * 4.3 + (spec.functions ? 8 : 0);
+  const least = 24 + names.length * 4.3 + (layout.functions ? 8 : 0);
   table.style.setProperty("--least", `${least}rem`);
   // (with the page's padding and the box's border)
   const sideways = table.parentElement.previousElementSibling;

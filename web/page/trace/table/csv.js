@@ -14,17 +14,17 @@ export function toCsv(records) {
   return records.map((record) => `${record.map(field).join(",")}\r\n`).join("");
 }
 
-// session's pauses as CSV; spec: the trace table's columns (columns.js),
+// session's pauses as CSV; layout: the trace table's columns (columns.js),
 // with Function and Depth after Line in a program with functions;
 // label(name): the page's text of that name.
-export function sessionCsv(session, spec, label) {
-  const header = [label("pauseNumber"), label("line"), ...(spec.functions ? [label("function"), label("depth")] : []),
-                  ...spec.variables.map(({ name }) => name), label("written"), label("heldShort")];
+export function sessionCsv(session, layout, label) {
+  const header = [label("pauseNumber"), label("line"), ...(layout.functions ? [label("function"), label("depth")] : []),
+                  ...layout.variables.map(({ name }) => name), label("written"), label("heldShort")];
   const rows = session.pauses.map((pause, n) => {
     const paused = pause.function ?? "main";
     return [
-      n + 1, pause.line, ...(spec.functions ? [paused, pause.depth ?? 1] : []),
-      ...spec.variables.map(({ function: owner, index }) => {
+      n + 1, pause.line, ...(layout.functions ? [paused, pause.depth ?? 1] : []),
+      ...layout.variables.map(({ function: owner, index }) => {
         const variable = owner === paused ? pause.variables[index] : null;
         return !variable ? "" : "value" in variable ? variable.value
           : variable.reason === "type" ? `${variable.type} (${label("notRead")})` : label(REASONS[variable.reason]);

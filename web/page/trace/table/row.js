@@ -21,10 +21,10 @@ function markChanged(cell, label) {
 }
 
 // The row of pause, the number-th; label(name): the page's text of that
-// name; spec: the table's columns (columns.js): in a program with
+// name; layout: the table's columns (columns.js): in a program with
 // functions, the function (indented by its call's depth), and the cells of
 // the variables of the call paused in, the others empty.
-export function pauseRow(pause, number, label, spec) {
+export function pauseRow(pause, number, label, layout) {
   const row = document.createElement("tr");
   row.dataset.pause = String(number);
   row.dataset.line = String(pause.line);
@@ -33,14 +33,14 @@ export function pauseRow(pause, number, label, spec) {
   const line = Object.assign(document.createElement("td"), { textContent: String(pause.line) });
   row.append(header, line);
   const paused = pause.function ?? "main";
-  if (spec.functions) {
+  if (layout.functions) {
     const depth = pause.depth ?? 1;
     Object.assign(row.dataset, { function: paused, depth: String(depth) });
     const cell = Object.assign(document.createElement("td"), { className: "function", textContent: paused, title: paused });
     cell.style.paddingLeft = `${(depth - 1) * 0.75 + 0.4}em`;
     row.append(cell);
   }
-  for (const column of spec.variables) {
+  for (const column of layout.variables) {
     const variable = column.function === paused ? pause.variables[column.index] : null;
     const cell = document.createElement("td");
     row.append(cell);

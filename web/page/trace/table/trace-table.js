@@ -41,11 +41,11 @@ export class TraceTable {
   // A column for each variable of each function, main's first, in place of
   // those before.
   columns(program) {
-    this.spec = columnsOf(program);
-    this.rows.columns = this.spec;
+    this.layout = columnsOf(program);
+    this.rows.columns = this.layout;
     this.rows.clear(null);
     this.unhint?.();
-    this.unhint = setColumns(this.table, this.spec, this.label);
+    this.unhint = setColumns(this.table, this.layout, this.label);
   }
 
   // The rows of the session's pauses, with the one shown marked and
@@ -56,6 +56,6 @@ export class TraceTable {
 
   // The session's rows as CSV, headed in the page's language.
   csv(session) {
-    return sessionCsv(session, this.spec, this.label);
+    return sessionCsv(session, this.layout, this.label);
   }
 }
