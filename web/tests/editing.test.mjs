@@ -840,6 +840,31 @@ describe(`a changed program's own functions, stepped into, in ${BROWSER}`, () =>
     await page.close();
   });
 
+  test("structs, pointers and references as a learner wrote them, in the calls, the variables and the trace table", { timeout: 180_000 }, async () => {
+    const program = (name) => readFileSync(join(import.meta.dirname, "first-course", `${name}.cpp`), "utf8");
+    let { page, seen } = await opened(`#code=${await encodeCode(program("titik-garis"))}&pause=26`);
+    await untilPause(page, 26);
+    assert.deepEqual((await calls(page)).frames, [
+      "panjangDatar:19 g={awal = {x = 2, y = 3}, akhir = {x = 8, y = 2}}",
+      "main:32 titik={{x = 2, y = 3}, {x = 4, y = 5}, {x = 6, y = 7}} garis={awal = {x = 2, y = 3}, akhir = {x = 8, y = 2}} " +
+        "p=→ titik[1] py=→ garis.awal.y i=-",
+    ]);
+    assert.deepEqual(await page.$$eval('#trace tr[data-pause="25"] td[data-name]', (cells) =>
+      cells.map((cell) => `${cell.dataset.name}=${cell.dataset.value ?? "-"}`)), [
+      "titik={{x = 2, y = 3}, {x = 4, y = 5}, {x = 6, y = 7}}", "garis={awal = {x = 2, y = 3}, akhir = {x = 8, y = 2}}",
+      "p=→ titik[1]", "py=→ garis.awal.y", "i=-",
+    ]);
+    await shot(page, `values-${BROWSER}`);
+    await page.close();
+    // A reference: its value, and what it refers to beside it.
+    ({ page, seen } = await opened(`#code=${await encodeCode(program("tukar"))}&pause=20`));
+    await untilPause(page, 20);
+    assert.deepEqual(await page.$$eval("#variables tbody tr", (rows) => rows.map((row) => row.cells[1].textContent)),
+                     ["3 (→ angka[0])", "1 (→ angka[2]) changed", "1"]);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
   test("in Indonesian: the calls, the buttons and what a function returned", { timeout: 180_000 }, async () => {
     const { page } = await opened(`?lang=id#code=${await encodeCode(CALLING)}&pause=20`);
     await untilPause(page, 20);

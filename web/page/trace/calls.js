@@ -17,6 +17,7 @@ const STYLE = `
 #frames th, #frames td { text-align: left; padding: 0 0.75rem 0 0; }
 #variables td, #frames td { overflow-wrap: anywhere; }
 #stepping .keys { margin: 0 0 0.5rem; font-size: 0.85rem; color: #57606a; }
+@media (pointer: coarse) { #stepping .keys { display: none; } }
 `;
 
 const labelled = (name, text, translate, fields = {}) => {
