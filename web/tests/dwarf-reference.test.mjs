@@ -9,39 +9,15 @@
 //     DERET_DEBUG_MODULE=build/web/deret.debug.wasm node --test dwarf-reference.test.mjs
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { runClang } from "@yowasp/clang";
 import { readMain } from "../page/stepping/dwarf.js";
-import { missingTypes, readText } from "../page/stepping/step-calls.js";
+import { dumpedMain } from "./dwarfdump.mjs";
 
 const here = (path) => fileURLToPath(new URL(path, import.meta.url));
-
-// What dwarfdump prints of main, its line table and its variables' types,
-// read by readText(): as the build read it before dwarf.js.
-function dumped(file) {
-  const dump = (...args) => {
-    const result = spawnSync("llvm-dwarfdump-14", [...args, file],
-                             { encoding: "utf8", maxBuffer: 1 << 30, timeout: 60_000 });
-    assert.equal(result.status, 0, `llvm-dwarfdump-14 ${args.join(" ")}: ${result.error ?? result.stderr}`);
-    return result.stdout;
-  };
-  const info = dump("--name=main", "--show-children");
-  const lines = dump("--debug-line");
-  let types = "";
-  const asked = new Set();
-  const toAsk = () => missingTypes(`${info}\n${types}`).filter((at) => !asked.has(at));
-  for (let missing = toAsk(); missing.length > 0; missing = toAsk()) {
-    for (const at of missing) {
-      asked.add(at);
-      types += dump(`--debug-info=0x${at.toString(16)}`, "--show-children", "--recurse-depth=1");
-    }
-  }
-  return readText(info, lines, types);
-}
 
 // readMain() on the bytes, with how long it took; or what it threw.
 function read(bytes, name) {
@@ -57,7 +33,7 @@ function compare(file, name) {
   const bytes = new Uint8Array(readFileSync(file));
   let fromText;
   try {
-    fromText = dumped(file);
+    fromText = dumpedMain(file);
   } catch (error) {
     if (error.name !== "StepsError") throw error;
     assert.throws(() => read(bytes, name), { name: "StepsError", message: error.message }, name);

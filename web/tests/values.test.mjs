@@ -21,7 +21,8 @@ import { fileURLToPath } from "node:url";
 import { WASI } from "node:wasi";
 import { runClang } from "@yowasp/clang";
 import { readMain } from "../page/stepping/dwarf.js";
-import { describeType, missingTypes, readText } from "../page/stepping/step-calls.js";
+import { describeType } from "../page/stepping/step-calls.js";
+import { dumpedMain } from "./dwarfdump.mjs";
 import { formatted, placesOf, refersTo } from "../page/stepping/values.js";
 import { COMPILE, LINK } from "../page/workers/compile-program.js";
 
@@ -214,29 +215,12 @@ test("structs, arrays, strings and enums as gdb prints them, in a native build",
   assert.deepEqual(Object.fromEntries(Object.keys(AS_GDB).map((name, n) => [name, printed[n]])), AS_GDB);
 });
 
-// What dwarfdump prints of main and its variables' types, read by
-// readText(), as dwarf-reference.test.mjs reads it.
-function fromText(file) {
-  const dump = (...args) => run("llvm-dwarfdump-14", [...args, file]);
-  const info = dump("--name=main", "--show-children");
-  let types = "";
-  const asked = new Set();
-  const toAsk = () => missingTypes(`${info}\n${types}`).filter((at) => !asked.has(at));
-  for (let missing = toAsk(); missing.length > 0; missing = toAsk()) {
-    for (const at of missing) {
-      asked.add(at);
-      types += dump(`--debug-info=0x${at.toString(16)}`, "--show-children", "--recurse-depth=1");
-    }
-  }
-  return readText(info, dump("--debug-line"), types);
-}
-
 test("the types read from the modules' bytes are those read from dwarfdump's text, and JSON", { timeout: 120_000 }, () => {
   for (const [name, bytes] of Object.entries(built)) {
     const file = join(folder, "module.wasm");
     writeFileSync(file, bytes);
     const { variables } = readMain(new Uint8Array(bytes));
-    assert.deepEqual(variables, fromText(file).variables, name);
+    assert.deepEqual(variables, dumpedMain(file, folder).variables, name);
     assert.deepEqual(JSON.parse(JSON.stringify(variables)), variables, name);
   }
 });
