@@ -1,7 +1,8 @@
 // A stepping run's session: the pauses it has recorded, the one shown, and
 // the way on from it.  The module calls deret.step at each statement of
 // main; the Stepper (stepper.js) says where that makes a pause, with the
-// line and main's variables read from the module's memory.  Every pause is
+// line and main's variables read from the module's memory (a changed
+// program's Worker hands over the pauses its CallStepper made).  Every pause is
 // recorded (recording.js), and the terminal's writes kept (tape.js), so
 // that any pause before can be shown again as it was (Back, the trace
 // table, the timeline); Step goes forward through the recording, and from

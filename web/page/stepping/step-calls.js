@@ -9,6 +9,11 @@
 // -O0 -g.  K counts the calls from 0; frame is the wasm local that holds
 // main's frame base.  The three instructions take from the value stack
 // just what they put on it, so a call is in place wherever a row begins.
+// In a learner's program (a page's compile) it does the same in every
+// function of main.cpp, each with its own frame, and puts into each but
+// main `call __deret_enter(F, frame)` where its body begins, with a
+// `call __deret_parameter(N, value)` for each i32 parameter, and a call
+// of a __deret_leave before each of its returns.
 //
 // mainTable() takes what was read of main's DWARF, from the module's bytes
 // by dwarf.js's readMain() (what the build does) or from what
@@ -19,7 +24,9 @@
 // order: checked), main's frame base local (checked against the calls')
 // and main's local variables, each with its frame offset, its
 // declaration's line, the address ranges of its scope and its type.
-// table() is readText() and mainTable() in one.
+// table() is readText() and mainTable() in one.  programTable() does the
+// same for every function the calls are in, from dwarf.js's
+// readFunctions().
 //
 // Both take the output of LLVM 14 and of LLVM 21: LLVM 21's compiler
 // keeps values on the value stack within a row and declares every
