@@ -15,11 +15,14 @@
 // - A link that holds the changed program, in a new tab, to its wait; and,
 //   in Chromium, the memory of the browser's processes with the compiler
 //   loaded.
+// - A recursion 400 calls deep: a link to its deepest pause, and a step
+//   there, to the pause and to its frame.
 import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { BROWSER, close, launch, open, until, untilLater } from "./browser.mjs";
 import { compileAndRun, editing, typeIn } from "./edits.mjs";
+import { encodeCode } from "../page/editing/code-link.js";
 
 const RUNS = Number(process.env.DERET_RUNS ?? 5);
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
@@ -78,6 +81,62 @@ function memory(browser) {
 const source = readFileSync(join(import.meta.dirname, "../../src/main.cpp"), "utf8");
 const changed = (n) => source.replace("} while (done != 10);", `} while (done != ${n});`);
 
+// A recursion DEEP calls deep, each call three pauses on its way down: a
+// link to its deepest pause, then steps there, each pressed in the page
+// (as bench.mjs times a step) and timed to the pause and to its frame.
+const DEEP = 400;
+const DEEP_PAUSE = 3 * DEEP - 5;
+const RECURSION = `#include <iostream>
+int turun(int n) {
+  int sisa = n - 1;
+  if (n == 0) return 0;
+  return 1 + turun(sisa);
+}
+int main() {
+  int dalam = turun(${DEEP});
+  std::cout << dalam << std::endl;
+  return 0;
+}
+`;
+async function deepSteps(browser, url) {
+  const { page } = await open(browser);
+  await page.setViewport({ width: 1000, height: 900 });
+  const start = Date.now();
+  await page.goto(`${url}#code=${await encodeCode(RECURSION)}&pause=${DEEP_PAUSE}`);
+  await page.waitForFunction((wanted) => document.documentElement.dataset.pause === String(wanted) &&
+    document.documentElement.dataset.state === "paused", { timeout: 180_000, polling: 20 }, DEEP_PAUSE);
+  const link = Date.now() - start;
+  const steps = await page.evaluate(async (first) => {
+    const drawn = () => new Promise((resolve) => requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve(performance.now());
+      channel.port2.postMessage(null);
+    }));
+    const shown = [];
+    const framed = [];
+    for (let n = first; n < first + 5; n += 1) {
+      await drawn();
+      await new Promise((resolve) => setTimeout(resolve, 25));
+      const reached = new Promise((resolve) => {
+        const observer = new MutationObserver(() => {
+          const { pause, state } = document.documentElement.dataset;
+          if (pause !== String(n) || state !== "paused") return;
+          observer.disconnect();
+          resolve(performance.now());
+        });
+        observer.observe(document.documentElement, { attributes: true });
+      });
+      const pressed = performance.now();
+      document.getElementById("step").click();
+      shown.push((await reached) - pressed);
+      framed.push((await drawn()) - pressed);
+    }
+    return { shown, framed, frames: document.querySelectorAll("#frames > li").length };
+  }, DEEP_PAUSE + 1);
+  await page.close();
+  return { link, ...steps };
+}
+
 const folder = mkdtempSync(join(tmpdir(), "deret-bench-edit-"));
 copyFileSync(process.env.DERET_PAGE, join(folder, "deret.html"));
 copyFileSync(process.env.DERET_COMPILER, join(folder, basename(process.env.DERET_COMPILER)));
@@ -117,6 +176,7 @@ try {
     links.push(Date.now() - start);
     await other.page.close();
   }
+  const deep = await deepSteps(browser, url);
   if (seen.errors.length) throw new Error(`the page wrote errors: ${seen.errors.join("; ")}`);
   console.log(`${BROWSER}, the first time: Edit the program to the editor ${s(editor)}; ` +
               `Compile and run to the first output ${s(first.output - first.pressed)} (the compiler loading meanwhile), ` +
@@ -125,6 +185,9 @@ try {
               `(${again.map(s).join(", ")}), the longest time between frames ${Math.round(gap)} ms`);
   console.log(`${BROWSER}, a link that holds the changed program, in a new tab, to its wait: median of ${links.length} ` +
               `${s(median(links))} (${links.map(s).join(", ")})`);
+  console.log(`${BROWSER}, a recursion ${DEEP} calls deep: a link to its pause ${DEEP_PAUSE}, compiled, ${s(deep.link)}; ` +
+              `a step there, ${deep.frames} calls listed, median of ${deep.shown.length}: to the pause ` +
+              `${median(deep.shown).toFixed(1)} ms, to its frame ${median(deep.framed).toFixed(1)} ms`);
   if (before !== null && BROWSER === "chromium") {
     console.log(`${BROWSER}, the browser's processes: ${Math.round(before)} MB with the page alone, ` +
                 `${Math.round(loaded)} MB with the compiler loaded and a program compiled`);

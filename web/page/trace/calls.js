@@ -53,6 +53,7 @@ export function installCalls(internals) {
   const keys = labelled("p", "stepKeys", translate, { className: "keys", hidden: true });
   document.getElementById("stepping").prepend(keys);
   const has = () => Boolean(table().functions?.length);
+  const drawn = new WeakMap(); // each call's item: what it was drawn of
   onState((state) => {
     for (const button of steps) button.hidden = !(has() && state === "paused");
   });
@@ -70,9 +71,20 @@ export function installCalls(internals) {
       nameCall(variables.caption, pause, translate);
       const frames = pause.frames ?? [];
       section.hidden = frames.length < 2;
-      list.replaceChildren(...frames.map((frame, n) => {
+      // The outer calls that are as they were keep their items: a step 400
+      // calls deep draws the call it is in, not all 400.  The one running
+      // is drawn anew, with its changes marked.
+      const keys = frames.map((frame) => JSON.stringify(frame));
+      const items = [...list.children];
+      let kept = 0;
+      while (kept < keys.length - 1 && kept < items.length - 1 &&
+             drawn.get(items[items.length - 1 - kept]) === keys[keys.length - 1 - kept]) kept += 1;
+      for (const item of items.slice(0, items.length - kept)) item.remove();
+      for (const item of list.children) item.removeAttribute("aria-current");
+      list.prepend(...frames.slice(0, frames.length - kept).map((frame, n) => {
         const item = document.createElement("li");
         Object.assign(item.dataset, { function: frame.function, line: String(frame.line) });
+        drawn.set(item, keys[n]);
         if (n === 0) item.setAttribute("aria-current", "true");
         const button = Object.assign(document.createElement("button"), { type: "button" });
         button.textContent = translate("frameAt", { function: frame.function, line: frame.line });
