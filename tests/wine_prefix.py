@@ -21,8 +21,10 @@ into a failure.
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
+import time
 
 TIMEOUT = 300  # seconds; booting a new prefix takes about ten
 
@@ -68,10 +70,54 @@ def stop(env):
         return
     wine(env, "wineserver", "-k", check=False)
     wine(env, "wineserver", "-w", check=False)  # until it has written its files and gone
+    end_stragglers(prefix)
     if env.get("DERET_KEEP_WINEPREFIX", "") not in ("", "0"):
         print(f"Wine prefix kept: {prefix}")
     else:
         shutil.rmtree(prefix)
+
+
+def ancestors():
+    """This process and those it was started by."""
+    found, pid = set(), os.getpid()
+    while pid > 1 and pid not in found:
+        found.add(pid)
+        with open(f"/proc/{pid}/stat", "rb") as stat:
+            pid = int(stat.read().rsplit(b")", 1)[1].split()[1])
+    return found
+
+
+def of_prefix(prefix):
+    """The processes that run with WINEPREFIX set to prefix, but this one
+    and those it was started by."""
+    wanted = b"WINEPREFIX=" + os.fsencode(prefix)
+    found, mine = [], ancestors()
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) in mine:
+            continue
+        try:
+            with open(f"/proc/{name}/environ", "rb") as environ:
+                if wanted in environ.read().split(b"\0"):
+                    found.append(int(name))
+        except OSError:  # gone meanwhile, or another user's
+            pass
+    return found
+
+
+def end_stragglers(prefix):
+    """Ends any Wine process of the prefix that outlived its wineserver:
+    one that was starting as the server was killed (a service's device
+    driver host, say) never hears of it and would run on."""
+    deadline = time.monotonic() + 30
+    while (left := of_prefix(prefix)) and time.monotonic() < deadline:
+        for pid in left:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        time.sleep(0.1)
+    if left:
+        raise RuntimeError(f"Wine processes of {prefix} still running: {left}")
 
 
 def main():
