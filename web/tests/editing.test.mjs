@@ -226,26 +226,26 @@ describe(`editing the program in ${BROWSER}`, () => {
     await page.close();
   });
 
-  test("a run past 200,000 pauses records no further, says so, runs on, and Stop still ends it", { timeout: 300_000 }, async () => {
+  test("a run past 2,000,000 pauses records no further, says so, runs on, and Stop still ends it", { timeout: 300_000 }, async () => {
     const endless = "int main() {\n  long total = 0;\n  for (long i = 0; ; i++) {\n    total += i;\n  }\n}\n";
-    const { page } = await opened(`#code=${await encodeCode(endless)}&pause=300000`);
+    const { page } = await opened(`#code=${await encodeCode(endless)}&pause=3000000`);
     await page.waitForFunction(() => /^The record is full/.test(document.getElementById("status").textContent),
                                { timeout: 240_000, polling: 200 })
       .catch(async () => assert.fail(`the record never filled: ${await said(page)} ${JSON.stringify(await state(page))}`));
-    assert.equal(await said(page), "The record is full: it holds 200,000 pauses, the most the page keeps of a run. " +
+    assert.equal(await said(page), "The record is full: it holds 2,000,000 pauses, the most the page keeps of a run. " +
                  "The program runs on without pausing; Stop, or Ctrl+C in the terminal, stops it.");
     assert.equal((await state(page)).state, "running");
     const rows = () => page.evaluate(() => [document.querySelectorAll("#trace tbody tr[data-pause]").length,
       document.getElementById("trace").getAttribute("aria-rowcount"),
       document.querySelector('#trace tbody tr[aria-current="true"]')?.dataset.pause]);
     const [inDocument, count, current] = await rows();
-    assert.deepEqual([count, current], ["200001", "200000"]);
+    assert.deepEqual([count, current], ["2000001", "2000000"]);
     assert.ok(inDocument <= 400, `${inDocument} rows in the document`);
     await pause(1_000); // it runs on, recording nothing
     assert.deepEqual(await rows(), [inDocument, count, current]);
     await page.click("#stop");
     await until(page, "exited", 5_000);
-    assert.deepEqual([(await state(page)).exitStatus, (await state(page)).pause], ["130", "200000"]);
+    assert.deepEqual([(await state(page)).exitStatus, (await state(page)).pause], ["130", "2000000"]);
     await page.close();
   });
 

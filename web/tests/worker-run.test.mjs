@@ -169,6 +169,7 @@ describe(`a changed program's run in ${BROWSER}`, () => {
     here.page.on("pageerror", (error) => here.errors.push(String(error)));
     await here.page.goto(pathToFileURL(join(here.folder, "program-worker.html")).href);
     await here.page.addScriptTag({ content: bundle("editing/changed-program.js", "deretWorkerRun") });
+    await here.page.addScriptTag({ content: bundle("stepping/record.js", "deretRecord") });
   }, { timeout: 300_000 });
   after(async () => {
     if (here.browser) await close(here.browser);
@@ -306,7 +307,6 @@ describe(`a changed program's run in ${BROWSER}`, () => {
     await here.page.evaluate(() => harness.go());
     const { text, result, pauses } = await ended();
     assert.deepEqual(pauses.map(shownPause), PAUSES);
-    assert.deepEqual(pauses.map(({ k }) => k), [0, 1, 2, 3, 4, 2]);
     assert.deepEqual([text, result.status], ["1 2 3 6\n", 0]);
   });
 

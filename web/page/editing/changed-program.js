@@ -63,23 +63,28 @@ export function workerProgram(workerScript, wasm, table) {
         if (over) return;
         send({ input: host.read(size) });
       };
-      const pause = async ({ k, frame, pause: made }) => {
-        const waited = host.pause(k, frame, { pause: made });
-        if (waited !== undefined) {
-          try {
-            await waited;
-          } catch {
-            return; // the run ended at its pause
-          }
+      // A batch of pauses: recorded, and the Worker told the way on (with
+      // the breakpoints as they are now) once it is taken, or once the
+      // pause it stops at is left.
+      const pauses = async ({ batch, stops, full }) => {
+        const waited = host.pauses(batch, { stops, full });
+        if (waited === undefined) {
+          send(stops ? { go: host.way() } : { taken: host.way() });
+          return;
         }
-        send({ go: { continuing: host.continuing() } });
+        try {
+          await waited;
+        } catch {
+          return; // the run ended at its pause
+        }
+        send({ go: host.way() });
       };
 
       worker.onmessage = ({ data }) => {
         if (over) return;
         if (data.out !== undefined) output(data.out, data.bytes);
         else if (data.read !== undefined) read(data.read);
-        else if (data.pause) pause(data.pause);
+        else if (data.pauses) pauses(data.pauses);
         else if (data.exit !== undefined) end(resolve, { status: data.exit });
         else if (data.trap) {
           const { kind, message, line = null } = data.trap;
@@ -94,7 +99,7 @@ export function workerProgram(workerScript, wasm, table) {
         event.preventDefault?.();
         end(reject, new Error(event.message || "the program's Worker failed"));
       };
-      worker.postMessage({ run: { wasm, table, stepping: host.stepping } });
+      worker.postMessage({ run: { wasm, table, way: host.stepping ? host.way() : null } });
     });
   }
   return { start };

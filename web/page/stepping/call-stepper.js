@@ -15,7 +15,7 @@
 // The first pause after a function returned says which it was and what
 // it gave back.
 import { Stepper } from "./stepper.js";
-import { formatted, placesOf, refersTo } from "./values.js";
+import { formatted, holdsPointers, placesOf, refersTo } from "./values.js";
 
 // Where a call's variable lives: in its frame, or, for an object passed by
 // value, at the address its frame or its parameter's local holds
@@ -34,6 +34,10 @@ export class CallStepper extends Stepper {
     this.stack = []; // the calls, main's first
     this.returned = null; // since the last pause: { f, value }
     this.scratch = new DataView(new ArrayBuffer(8));
+    // whether any value of the program's functions can point anywhere: if
+    // none can, no pause needs to name places
+    this.pointing = this.functions.some(({ variables, returns }) =>
+      (returns && holdsPointers(returns)) || variables.some(({ type }) => holdsPointers(type)));
   }
 
   // deret.enter: function F (of the table's functions) is called, its
@@ -75,6 +79,7 @@ export class CallStepper extends Stepper {
   // made: every call's variables that have a value, the call running
   // first, and the heap (where the module tells where it starts).
   placesAt(view, { heap }) {
+    if (!this.pointing) return;
     const regions = [];
     for (let n = this.stack.length - 1; n >= 0; n -= 1) {
       const call = this.stack[n];

@@ -95,7 +95,7 @@ export class Session {
 
   // The terminal as it was at pause number at (past the last: as it is).
   redraw(at) {
-    this.tape.redraw(at < this.pauses.length ? this.pauses[at].drawnTo : this.tape.bytes);
+    this.tape.redraw(at < this.pauses.length ? this.pauses.at(at).drawnTo : this.tape.bytes);
   }
 
   // The recorded pause at index, with the terminal as it was then (the
@@ -106,7 +106,7 @@ export class Session {
     this.at = index;
     this.redraw(this.live ? this.pauses.length : index);
     this.ready = false;
-    this.shown(this.pauses[index]);
+    this.shown(this.pauses.at(index));
     return true;
   }
 
@@ -129,7 +129,7 @@ export class Session {
   // on (stops() of goal.js says which).
   further(out) {
     if (!this.ready) return false;
-    const goal = { depth: this.pauses[this.at].depth ?? 1, out };
+    const goal = { depth: this.pauses.at(this.at).depth ?? 1, out };
     const ahead = this.pauses.findIndex((pause, n) => n > this.at && stops(goal, pause, n + 1, this.breakpoints));
     if (ahead >= 0) return this.show(ahead);
     if (this.over) return false;

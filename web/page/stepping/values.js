@@ -459,7 +459,7 @@ function blockPlace(type, { first, count, most }) {
 
 const pointing = new WeakMap();
 // Whether a value of the type holds a pointer or a reference.
-function holdsPointers(type) {
+export function holdsPointers(type) {
   if (!pointing.has(type)) {
     pointing.set(type, false); // while it is asked, within itself
     const { pointer, reference, again, counts, element, vector, fields } = type;

@@ -51,9 +51,11 @@ class Run {
       read: (size) => new Uint8Array(slave.read(size)),
       drawn,
       // deret.step (Session.step): nothing, or a promise that holds the
-      // program at its pause.
+      // program at its pause; a changed program's pauses, in a batch
+      // (WorkerSession.took), and the way on it is given.
       pause: (k, frame, module) => session?.step(k, frame, module),
-      continuing: () => Boolean(session?.continuing),
+      pauses: (batch, flags) => session.took(batch, flags),
+      way: () => session?.way() ?? null,
       onEnd: (fn) => { run.ended = fn; },
     };
   }

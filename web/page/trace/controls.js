@@ -11,7 +11,7 @@
 // each what it uses: the run's session (through current), the trace table,
 // the timeline, and the link (linkTo), which keeps the number of the pause
 // shown for the address.
-import { MOST_PAUSES, Session } from "../stepping/session.js";
+import { Session } from "../stepping/session.js";
 import { fillVariables, markLine, showHeld, showVariables } from "./pause-view.js";
 import { STEPPING_TEXTS } from "./stepping-texts.js";
 import { breakpoints, installToggles } from "./breakpoints.js";
@@ -28,6 +28,7 @@ export function install(parts) {
   const { root, buttons, term, master, write, say, translate, addTexts, onState, onLanguage, current, run } = parts;
   addTexts(STEPPING_TEXTS);
   let table = JSON.parse(document.getElementById("steps").textContent); // the build's steps.json
+  let Kind = Session; // of the runs that step: a changed program's is its own
   const view = placeView();
   noteComment(view, table);
   const session = () => current()?.session ?? null;
@@ -54,8 +55,8 @@ export function install(parts) {
     if (state === "exited" && !("pause" in fields) && latest?.pauses.length) {
       // The run has ended: its record stays, at its last pause.
       latest.end();
-      showPause(latest, latest.pauses[latest.at]);
-      Object.assign(root.dataset, { ...where(latest.pauses[latest.at]), pause: latest.at + 1, recorded: "" });
+      showPause(latest, latest.pauses.at(latest.at));
+      Object.assign(root.dataset, { ...where(latest.pauses.at(latest.at)), pause: latest.at + 1, recorded: "" });
     }
     if (state === "exited" && latest?.over) {
       buttons.back.hidden = false;
@@ -78,13 +79,13 @@ export function install(parts) {
   // The record full: its last pause shown, and the run going on.
   const filled = () => {
     const stepping = session();
-    showPause(stepping, stepping.pauses[stepping.at]);
+    showPause(stepping, stepping.pauses.at(stepping.at));
     parts.setState("running");
-    say("recordFull", { pauses: MOST_PAUSES.toLocaleString(root.lang) });
+    say("recordFull", { pauses: stepping.pauses.length.toLocaleString(root.lang) });
   };
   const start = (goal = null) => {
     presses.clear();
-    return run(new Session(table, { write, pending, reset: () => term.reset() },
+    return run(new Kind(table, { write, pending, reset: () => term.reset() },
                            { shown: paused, waited, filled, breakpoints, goal }));
   };
   installBackAndContinue(parts, record, presses, showPause);
@@ -93,10 +94,12 @@ export function install(parts) {
 
   const controls = {
     // The program that runs is another (a changed one, or the page's own
-    // again): its table, for the runs that step from now on; its listing
-    // is in the page already.  Breakpoints on its lines are kept.
-    use(changed, code = null) {
+    // again): its table, and the kind of session, for the runs that step
+    // from now on; its listing is in the page already.  Breakpoints on its
+    // lines are kept.
+    use(changed, code = null, kind = Session) {
       table = changed;
+      Kind = kind;
       trace.columns(table);
       extra?.use(table);
       link.use(table, code);
@@ -325,7 +328,7 @@ function installBackAndContinue({ buttons, term, say, setState }, session, press
       setState("running");
       say(stepping.continuing ? "runsToEnd" : "runsOn");
       if (!stepping.continuing) return;
-      showPause(stepping, stepping.pauses[stepping.at]); // the last pause, where it goes on from
+      showPause(stepping, stepping.pauses.at(stepping.at)); // the last pause, where it goes on from
       term.focus();
     });
   });
@@ -345,14 +348,33 @@ function installCopyLink(link, say) {
   });
 }
 
-// Save as CSV: the link is given the table's rows as it is followed.
+// Save as CSV: the link is given the table's rows as it is followed.  A
+// long record's are made a few thousand rows a task, into a file that the
+// link then is followed to (it says "csv-ready" to the page then).
+const LONG_CSV = 50_000; // rows
 function installSaveCsv(session, trace) {
-  document.getElementById("save-csv").addEventListener("click", (event) => {
+  let made = null; // { stepping, count }: the long record whose file the link has
+  document.getElementById("save-csv").addEventListener("click", async (event) => {
+    const link = event.currentTarget;
     const stepping = session() ?? trace.session; // the run's, or the last one's once it has ended
-    if (!stepping) {
-      event.preventDefault();
+    const count = stepping?.pauses.length;
+    if (made?.stepping === stepping && made.count === count) return;
+    if (!stepping || count > LONG_CSV) event.preventDefault();
+    if (!stepping) return;
+    if (count <= LONG_CSV) {
+      link.href = `data:text/csv;charset=utf-8,${encodeURIComponent(`\ufeff${trace.csv(stepping)}`)}`;
       return;
     }
-    event.currentTarget.href = `data:text/csv;charset=utf-8,${encodeURIComponent(`\ufeff${trace.csv(stepping)}`)}`;
+    made = null;
+    const parts = ["\ufeff"];
+    for (let from = 0; from < count; from += 5_000) {
+      parts.push(trace.csv(stepping, from, Math.min(count, from + 5_000)));
+      await new Promise((resolve) => setTimeout(resolve));
+    }
+    if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
+    link.href = URL.createObjectURL(new Blob(parts, { type: "text/csv;charset=utf-8" }));
+    made = { stepping, count };
+    link.dispatchEvent(new Event("csv-ready"));
+    link.click();
   });
 }

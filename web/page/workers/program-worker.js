@@ -7,14 +7,20 @@
 // answers.  editing/changed-program.js is the page's side of it.
 //
 // From the page:
-//   { run: { wasm, table, stepping } }  the module; the stepping table (or
+//   { run: { wasm, table, way } }  the module; the stepping table (or
 //       null), which gives each step call's line even when it does not
-//       step; stepping: whether to pause
+//       step; way: where a stepping run stops first (WorkerSession.way()),
+//       or null for a run that does not step
 //   { input: bytes }      what the read that asked gets (empty: end of input)
-//   { go: { continuing } } on from a pause; continuing: no more pauses
+//   { taken: way }        the page has recorded a batch of pauses; the way
+//       on as it is now (the breakpoints may have changed)
+//   { go: way }           on from the pause the run stopped at, that way
 //   { drawn: true }       the page has drawn the oldest output not yet drawn
 // To the page:
-//   { out: fd, bytes }, { read: size }, { pause: { k, frame, pause } },
+//   { out: fd, bytes }, { read: size },
+//   { pauses: { batch, stops, full } } the pauses made since the last
+//       batch (record.js's encoder), the run waiting at the last with stops,
+//       or, with full, recording no more,
 //   { exit: status }, { trap: { kind, message, line } },
 //   { unsupported: "jspi" } (at once, in a browser without JSPI),
 //   { failed: { message } } (the module could not be run at all)
@@ -24,6 +30,8 @@
 // no environment.  Every other call of the system interface fails: no
 // files are open to it (EBADF), the rest is not there (ENOSYS).
 import { CallStepper, callHooks } from "../stepping/call-stepper.js";
+import { encoder } from "../stepping/record.js";
+import { stops } from "../stepping/goal.js";
 
 const SUCCESS = 0, BADF = 8, NOSYS = 52, SPIPE = 70;
 // bytes of output sent and not drawn, at most, before a write waits: more
@@ -42,7 +50,7 @@ const iovecs = (iovs, count) => Array.from({ length: count }, (_, n) =>
 
 // The page's answers: each message the worker waits for comes to the one
 // waiting for it.
-const waiting = { input: null, go: null, drawn: null };
+const waiting = { input: null, go: null, drawn: null, taken: null };
 const answered = (kind) => new Promise((resolve) => { waiting[kind] = resolve; });
 
 // Standard input: each read with nothing left asks the page, which answers
@@ -53,6 +61,9 @@ async function read(fd, iovs, count, nread) {
   if (fd !== 0) return BADF;
   if (!left.length) {
     const size = iovecs(iovs, count).reduce((sum, into) => sum + into.length, 0);
+    sendPauses();
+    // a pause asked for by its number and not reached is given up, as the page gives it up
+    if (typeof way?.goal === "number") way.goal = null;
     postMessage({ read: size });
     left = await answered("input");
   }
@@ -84,6 +95,7 @@ function write(fd, iovs, count, nwritten) {
   if (!bytes.length) return SUCCESS;
   undrawn.push(bytes.length);
   undrawnBytes += bytes.length;
+  sendPauses(); // each pause's output comes after it
   postMessage({ out: fd, bytes }, [bytes.buffer]);
   return undrawnBytes <= UNDRAWN ? SUCCESS : untilDrawn().then(() => SUCCESS);
 }
@@ -149,21 +161,62 @@ const system = {
 };
 
 // Stepping: deret.step(k, frame) at each statement of the program's
-// functions.  The last call's k tells the line where it was when a trap came; in a stepping
-// run, the Stepper says where that makes a pause, which waits for {go}.
+// functions.  The last call's k tells the line where it was when a trap
+// came; in a stepping run, the CallStepper says where that makes a pause.
+// The pauses go to the page in batches, without waiting for it, but for
+// the pause where the way the page gave says the run stops, which waits
+// for {go}; a batch goes at the latest before the program's output, a read
+// and its end, so that the page has every pause before what came after it.
+const BATCH = 4096; // pauses at most in a batch
+const AHEAD = 4; // batches at most sent and not yet taken, before the run waits for the page
 let stepper = null; // while pausing
+let way = null; // where the run stops: the page's, as WorkerSession.way() gives it, with breaks a Set
+let batch = null;
+let made = 0; // the pauses made
+let untaken = 0;
 let table = null;
 let lastStep = null;
 let exports = null; // what the Stepper reads: { memory, stdout, heap (where blocks from new begin) }
+const goOn = (given) => {
+  way = { ...given, breaks: new Set(given.breaks) };
+  if (way.continuing) stepper = null;
+};
 function step(k, frame) {
   lastStep = k;
   if (!stepper) return undefined;
   const pause = stepper.pause(k, frame, exports);
   if (!pause) return undefined;
-  postMessage({ pause: { k, frame, pause } });
-  return answered("go").then(({ continuing }) => {
-    if (continuing) stepper = null;
-  });
+  if (made >= way.most || batch.bytes >= way.bytes) { // the record is full: no more pauses
+    stepper = null;
+    sendPauses({ full: true });
+    return undefined;
+  }
+  batch.add(pause, stepper.stack);
+  made += 1;
+  if (stops(way.goal, pause, made, way.breaks)) {
+    sendPauses({ stops: true });
+    return answered("go").then(goOn);
+  }
+  if (batch.size < BATCH) return undefined;
+  sendPauses();
+  return untaken > AHEAD ? untilTaken() : undefined;
+}
+function sendPauses(flags = {}) {
+  if (!batch?.size && !flags.full) return;
+  const taken = batch.take();
+  postMessage({ pauses: { batch: taken, ...flags } }, [taken.words.buffer, taken.lines.buffer, taken.depths.buffer,
+                                                       taken.ends.buffer]);
+  if (!flags.stops) untaken += 1;
+}
+async function untilTaken() {
+  while (untaken > AHEAD) await answered("taken");
+}
+function takenOne(given) {
+  untaken -= 1;
+  if (stepper) goOn(given); // the breakpoints as they are now
+  const woken = waiting.taken;
+  waiting.taken = null;
+  woken?.();
 }
 
 // deret.enter, deret.parameter and deret.leave, as a learner's own
@@ -337,7 +390,7 @@ function topFunction(error) {
   return null;
 }
 
-async function run({ wasm, table: given, stepping }) {
+async function run({ wasm, table: given, way: first }) {
   table = given ?? null;
   const bytes = withStackPointer(wasm);
   const maximum = memoryMaximum(wasm);
@@ -358,11 +411,17 @@ async function run({ wasm, table: given, stepping }) {
   }
   memory = instance.exports.memory;
   exports = { memory, stdout: instance.exports.stdout?.value, heap: instance.exports.__heap_base?.value };
-  if (stepping && table) stepper = new CallStepper(table);
+  if (first && table) {
+    stepper = new CallStepper(table);
+    batch = encoder();
+    goOn(first);
+  }
   try {
     await WebAssembly.promising(instance.exports._start)();
+    sendPauses();
     postMessage({ exit: 0 });
   } catch (error) {
+    sendPauses();
     if (error instanceof Exit) {
       postMessage({ exit: error.status });
       return;
@@ -383,6 +442,10 @@ self.onmessage = ({ data }) => {
   }
   if (data.drawn) {
     drawnOne();
+    return;
+  }
+  if (data.taken) {
+    takenOne(data.taken);
     return;
   }
   const kind = data.input ? "input" : data.go ? "go" : null;

@@ -16,13 +16,16 @@ export function toCsv(records) {
 
 // session's pauses as CSV; layout: the trace table's columns (columns.js),
 // with Function and Depth after Line in a program with functions;
-// label(name): the page's text of that name.
-export function sessionCsv(session, layout, label) {
-  const header = [label("pauseNumber"), label("line"), ...(layout.functions ? [label("function"), label("depth")] : []),
-                  ...layout.variables.map(({ name }) => name), label("written"), label("heldShort")];
-  const rows = session.pauses.map((pause, n) => {
+// label(name): the page's text of that name.  Or the rows of its pauses
+// from index from to to alone, the header with the first.
+export function sessionCsv(session, layout, label, from = 0, to = session.pauses.length) {
+  const rows = from ? [] : [[label("pauseNumber"), label("line"),
+    ...(layout.functions ? [label("function"), label("depth")] : []),
+    ...layout.variables.map(({ name }) => name), label("written"), label("heldShort")]];
+  for (let n = from; n < to; n += 1) {
+    const pause = session.pauses.at(n);
     const paused = pause.function ?? "main";
-    return [
+    rows.push([
       n + 1, pause.line, ...(layout.functions ? [paused, pause.depth ?? 1] : []),
       ...layout.variables.map(({ function: owner, index }) => {
         const variable = owner === paused ? pause.variables[index] : null;
@@ -30,7 +33,7 @@ export function sessionCsv(session, layout, label) {
           : variable.reason === "type" ? `${variable.type} (${label("notRead")})` : label(REASONS[variable.reason]);
       }),
       pause.written, pause.held ?? "",
-    ];
-  });
-  return toCsv([header, ...rows]);
+    ]);
+  }
+  return toCsv(rows);
 }

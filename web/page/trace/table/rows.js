@@ -17,6 +17,7 @@ const AT_ONCE = 24; // rows at most with the pause shown: more than the box's he
 const A_TASK = 250;
 const WINDOW = 400; // rows at most in the document
 const MARGIN = 150; // rows kept in above and below the box's view, in a longer run
+const TALLEST = 8e6; // px at most of the rows the spacers stand for: a browser lays out nothing much taller
 const afterFrame = (then) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(then)));
 
 export class Rows {
@@ -88,7 +89,7 @@ export class Rows {
   }
 
   made(index) {
-    const row = pauseRow(this.session.pauses[index], index + 1, this.label, this.columns);
+    const row = pauseRow(this.session.pauses.at(index), index + 1, this.label, this.columns);
     row.setAttribute("aria-rowindex", String(index + 2));
     return row;
   }
@@ -170,19 +171,28 @@ export class Rows {
     this.above.after(...before);
     this.below.before(...after);
     this.window = { from, to };
-    const height = this.body.querySelector("tr[data-pause]")?.offsetHeight || 24; // every row keeps to one line
-    this.above.style.height = `${from * height}px`;
-    this.below.style.height = `${(count - to) * height}px`;
+    const step = this.step(count); // every row keeps to one line
+    this.above.style.height = `${from * step}px`;
+    this.below.style.height = `${(count - to) * step}px`;
+  }
+
+  // The height of a row, and of a row the spacers stand for in a run so
+  // long that its rows would be too tall together: less.
+  step(count, height = this.body.querySelector("tr[data-pause]")?.offsetHeight || 24) {
+    return Math.min(height, TALLEST / count);
   }
 
   // The box scrolled: the rows of what it shows now in, where it nears an
   // edge of those in.
   follow() {
     const height = this.body.querySelector("tr[data-pause]")?.offsetHeight || 24;
-    const first = Math.floor(Math.max(0, this.box.scrollTop - this.table.tHead.offsetHeight) / height);
-    const last = first + Math.ceil(this.box.clientHeight / height);
     const { from, to } = this.window;
     const count = this.session.pauses.length;
+    const step = this.step(count, height);
+    const top = Math.max(0, this.box.scrollTop - this.table.tHead.offsetHeight);
+    const first = Math.floor(top < from * step ? top / step : top < from * step + (to - from) * height
+      ? from + (top - from * step) / height : to + (top - from * step - (to - from) * height) / step);
+    const last = first + Math.ceil(this.box.clientHeight / height);
     if ((first < from + MARGIN / 2 && from > 0) || (last > to - MARGIN / 2 && to < count)) this.place(first - MARGIN, count);
   }
 }

@@ -54,8 +54,9 @@ export class TraceTable {
     this.box.soon(this.rows.sync(session));
   }
 
-  // The session's rows as CSV, headed in the page's language.
-  csv(session) {
-    return sessionCsv(session, this.layout, this.label);
+  // The session's rows as CSV, headed in the page's language; or those
+  // of its pauses from to to, the head with the first.
+  csv(session, from, to) {
+    return sessionCsv(session, this.layout, this.label, from, to);
   }
 }
