@@ -20,7 +20,7 @@
 import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
-import { BROWSER, close, launch, open, until, untilLater } from "./browser.mjs";
+import { BROWSER, close, launch, memory, open, until, untilLater } from "./browser.mjs";
 import { compileAndRun, editing, typeIn } from "./edits.mjs";
 import { encodeCode } from "../page/editing/code-link.js";
 
@@ -52,30 +52,6 @@ function watch() {
       });
     }
   };
-}
-
-// The resident memory of the browser's processes, in MB (Linux).
-function memory(browser) {
-  const pid = browser.process()?.pid;
-  if (!pid) return null;
-  const all = [pid];
-  for (let n = 0; n < all.length; n += 1) {
-    try {
-      const children = readFileSync(`/proc/${all[n]}/task/${all[n]}/children`, "utf8").trim();
-      if (children) all.push(...children.split(/\s+/).map(Number));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  let kb = 0;
-  for (const one of all) {
-    try {
-      kb += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${one}/status`, "utf8"))?.[1] ?? 0);
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return kb / 1024;
 }
 
 const source = readFileSync(join(import.meta.dirname, "../../src/main.cpp"), "utf8");

@@ -339,3 +339,27 @@ export async function checkRandom(arbitrary, runs, property) {
                 `Replay this case alone: DERET_FC_REPLAY=${details.seed}:${details.counterexamplePath}`);
   }
 }
+
+// The resident memory of the browser's processes, in MB (Linux).
+export function memory(browser) {
+  const pid = browser.process()?.pid;
+  if (!pid) return null;
+  const all = [pid];
+  for (let n = 0; n < all.length; n += 1) {
+    try {
+      const children = readFileSync(`/proc/${all[n]}/task/${all[n]}/children`, "utf8").trim();
+      if (children) all.push(...children.split(/\s+/).map(Number));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let kb = 0;
+  for (const one of all) {
+    try {
+      kb += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${one}/status`, "utf8"))?.[1] ?? 0);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return kb / 1024;
+}
