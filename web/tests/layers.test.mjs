@@ -10,7 +10,7 @@ import { fileURLToPath } from "node:url";
 
 const page = join(dirname(fileURLToPath(import.meta.url)), "..", "page");
 const MAY_IMPORT = {
-  editing: ["trace", "shell", "terminal"],
+  editing: ["trace", "stepping", "shell", "terminal"],
   trace: ["stepping", "shell"],
   workers: ["stepping"],
   terminal: ["shell"],
