@@ -17,11 +17,10 @@
 //   loaded.
 // - A recursion 400 calls deep: a link to its deepest pause, and a step
 //   there, to the pause and to its frame.
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { basename, join } from "node:path";
+import { readFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
 import { BROWSER, close, launch, memory, open, until, untilLater } from "./browser.mjs";
-import { compileAndRun, editing, typeIn } from "./edits.mjs";
+import { compileAndRun, editing, pageWithCompiler, typeIn } from "./edits.mjs";
 import { encodeCode } from "../page/editing/code-link.js";
 
 const RUNS = Number(process.env.DERET_RUNS ?? 5);
@@ -113,10 +112,7 @@ async function deepSteps(browser, url) {
   return { link, ...steps };
 }
 
-const folder = mkdtempSync(join(tmpdir(), "deret-bench-edit-"));
-copyFileSync(process.env.DERET_PAGE, join(folder, "deret.html"));
-copyFileSync(process.env.DERET_COMPILER, join(folder, basename(process.env.DERET_COMPILER)));
-const url = `file://${join(folder, "deret.html")}`;
+const { folder, url } = pageWithCompiler("deret-bench-edit-");
 const browser = await launch();
 try {
   const { page, seen } = await open(browser);

@@ -13,10 +13,9 @@
 // (in Chromium, which tells the page's heap, its growth); the
 // rows of the trace table in the document.  Then the timeline moved to
 // pause 1, to that pause and its row shown; and Save as CSV, to the file.
-import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { basename, join } from "node:path";
+import { rmSync } from "node:fs";
 import { BROWSER, close, launch, open } from "./browser.mjs";
+import { pageWithCompiler } from "./edits.mjs";
 import { encodeCode } from "../page/editing/code-link.js";
 
 const PAUSE = Number(process.env.DERET_PAUSE ?? 1_000_002);
@@ -69,10 +68,7 @@ async function heap(page) {
   return usedSize + backingStorageSize;
 }
 
-const folder = mkdtempSync(join(tmpdir(), "deret-bench-long-"));
-copyFileSync(process.env.DERET_PAGE, join(folder, "deret.html"));
-copyFileSync(process.env.DERET_COMPILER, join(folder, basename(process.env.DERET_COMPILER)));
-const url = `file://${join(folder, "deret.html")}`;
+const { folder, url } = pageWithCompiler("deret-bench-long-");
 const browser = await launch();
 try {
   const { page, seen } = await open(browser);

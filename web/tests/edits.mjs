@@ -1,8 +1,21 @@
-// What the tests of editing in the page share: a changed program's output
+// What the tests of editing in the page share: the page and the file beside
+// it in a folder, a changed program's output
 // as its Worker hands it over, Edit the program, the editor's text, a text
 // pasted into it, and Compile and run.
 import assert from "node:assert/strict";
+import { copyFileSync, mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { basename, join } from "node:path";
 import { WAIT, clickStill, press, said, shot, state } from "./browser.mjs";
+
+// The page (DERET_PAGE) and the file beside it (DERET_COMPILER) in a
+// folder of their own, as a download is: { folder, url } of the page.
+export function pageWithCompiler(prefix) {
+  const folder = mkdtempSync(join(tmpdir(), prefix));
+  copyFileSync(process.env.DERET_PAGE, join(folder, "deret.html"));
+  copyFileSync(process.env.DERET_COMPILER, join(folder, basename(process.env.DERET_COMPILER)));
+  return { folder, url: `file://${join(folder, "deret.html")}` };
+}
 
 // ms for the compiler to load and compile, the first time, on a busy machine
 export const COMPILED = Number(process.env.DERET_COMPILED ?? 180_000);
