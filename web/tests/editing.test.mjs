@@ -246,6 +246,36 @@ describe(`editing the program in ${BROWSER}`, () => {
     await page.click("#stop");
     await until(page, "exited", 5_000);
     assert.deepEqual([(await state(page)).exitStatus, (await state(page)).pause], ["130", "2000000"]);
+    // The record is looked through: taller than a browser lays out, the
+    // rows still follow the timeline and the box's scroll.
+    const inSight = () => page.evaluate(() => {
+      const box = document.querySelector(".trace .box").getBoundingClientRect();
+      const head = box.top + document.querySelector("#trace thead").offsetHeight; // it stays at the box's top
+      return [...document.querySelectorAll("#trace tbody tr[data-pause]")].filter((row) => {
+        const { top, bottom } = row.getBoundingClientRect();
+        return bottom > head && top < box.bottom;
+      }).map((row) => Number(row.dataset.pause));
+    });
+    await slideTo(page, 1_000_000);
+    await page.waitForFunction(() => document.documentElement.dataset.pause === "1000000" &&
+      document.querySelector('#trace tbody tr[aria-current="true"]')?.dataset.pause === "1000000", { timeout: WAIT });
+    assert.ok((await inSight()).includes(1_000_000), `rows in sight: ${await inSight()}`);
+    // Scrolled, the rows in sight move as far as the offset stands for: a
+    // row in the document is 20 to 30 px high, and one the spacers stand
+    // for 4 px (8,000,000 px for 2,000,000 rows).
+    let from = (await inSight())[0];
+    for (const [by, least, most] of [[240, 8, 12], [3_000, 100, 770], [3_000, 100, 770], [-24_000, 800, 6_020],
+                                     [3_000_000, 100_000, 750_020]]) {
+      await page.$eval(".trace .box", (box, by) => { box.scrollTop += by; }, by);
+      await pause(300);
+      const seen = await inSight();
+      assert.ok(seen.length >= 5 && seen.every((n, k) => k === 0 || n === seen[k - 1] + 1), `rows in sight: ${seen}`);
+      const moved = seen[0] - from;
+      assert.ok(Math.sign(moved) === Math.sign(by) && Math.abs(moved) >= least && Math.abs(moved) <= most,
+                `scrolled by ${by} px: from pause ${from} to ${seen[0]}`);
+      assert.ok((await rows())[0] <= 400);
+      from = seen[0];
+    }
     await page.close();
   });
 

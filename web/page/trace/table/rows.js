@@ -141,8 +141,8 @@ export class Rows {
     }
     const { from, to } = this.window;
     const reaches = to === this.count; // the rows in run to the last one: they follow the run on
-    if (index < from || (index >= to && !(reaches && index < count))) this.place(index - MARGIN, count);
-    else if (count !== this.count) this.place(reaches ? Math.max(from, count - WINDOW) : from, count);
+    if (index < from || (index >= to && !(reaches && index < count))) this.place(index - MARGIN, count, index);
+    else if (count !== this.count) this.place(reaches ? Math.max(from, count - WINDOW) : from, count, index);
     this.count = count;
     return this.body.querySelector(`tr[data-pause="${index + 1}"]`);
   }
@@ -150,10 +150,14 @@ export class Rows {
   // The rows from first (kept to the run) in, WINDOW of them at most, and
   // the spacers as tall as the rows they stand for; rows that stay in are
   // not moved, so that the focus and the box's scroll stay where they are.
-  place(first, count = this.session.pauses.length) {
+  // In a run so long that its rows would be too tall together, a spacer
+  // stands for less than a row's height a row (step), and the box is
+  // scrolled to have the pause at index top (with a fraction) at its top.
+  place(first, count, top) {
     const from = Math.max(0, Math.min(first, count - WINDOW));
     const to = Math.min(count, from + WINDOW);
     const was = this.window;
+    const height = this.height();
     for (const row of [...this.body.querySelectorAll("tr[data-pause]")]) {
       const n = Number(row.dataset.pause) - 1;
       if (n < from || n >= to) row.remove();
@@ -170,29 +174,40 @@ export class Rows {
     }
     this.above.after(...before);
     this.below.before(...after);
-    this.window = { from, to };
-    const step = this.step(count); // every row keeps to one line
+    const step = Math.min(height, TALLEST / count);
+    this.window = { from, to, step };
     this.above.style.height = `${from * step}px`;
     this.below.style.height = `${(count - to) * step}px`;
+    const row = step < height && this.body.querySelector(`tr[data-pause="${Math.floor(top) + 1}"]`);
+    if (row) this.box.scrollTop = row.offsetTop - this.table.tHead.offsetHeight + (top % 1) * height;
   }
 
-  // The height of a row, and of a row the spacers stand for in a run so
-  // long that its rows would be too tall together: less.
-  step(count, height = this.body.querySelector("tr[data-pause]")?.offsetHeight || 24) {
-    return Math.min(height, TALLEST / count);
+  // Every row keeps to one line, this high.
+  height() {
+    return this.body.querySelector("tr[data-pause]")?.offsetHeight || 24;
+  }
+
+  // The pause (an index, with a fraction) at the box's scroll offset y, as
+  // the window lays the rows out.
+  indexAt(y, height) {
+    const { from, to, step = height } = this.window;
+    const at = Math.max(0, y - this.table.tHead.offsetHeight);
+    const rows = from * step;
+    return at < rows ? at / step : at < rows + (to - from) * height ? from + (at - rows) / height
+      : to + (at - rows - (to - from) * height) / step;
   }
 
   // The box scrolled: the rows of what it shows now in, where it nears an
   // edge of those in.
   follow() {
-    const height = this.body.querySelector("tr[data-pause]")?.offsetHeight || 24;
+    const height = this.height();
+    const top = this.indexAt(this.box.scrollTop, height);
+    const first = Math.floor(top);
+    const last = first + Math.ceil(this.box.clientHeight / height);
     const { from, to } = this.window;
     const count = this.session.pauses.length;
-    const step = this.step(count, height);
-    const top = Math.max(0, this.box.scrollTop - this.table.tHead.offsetHeight);
-    const first = Math.floor(top < from * step ? top / step : top < from * step + (to - from) * height
-      ? from + (top - from * step) / height : to + (top - from * step - (to - from) * height) / step);
-    const last = first + Math.ceil(this.box.clientHeight / height);
-    if ((first < from + MARGIN / 2 && from > 0) || (last > to - MARGIN / 2 && to < count)) this.place(first - MARGIN, count);
+    if ((first < from + MARGIN / 2 && from > 0) || (last > to - MARGIN / 2 && to < count)) {
+      this.place(first - MARGIN, count, top);
+    }
   }
 }
