@@ -13,6 +13,7 @@ import { Record } from "./record.js";
 // staying as it is.
 export const MOST_RECORDED = 2_000_000;
 export const MOST_BYTES = 256 * 1024 * 1024;
+const CSV_ROWS = 5_000; // rows of a CSV made in one task
 
 export class WorkerSession extends Session {
   constructor(table, terminal, hooks) {
@@ -45,5 +46,16 @@ export class WorkerSession extends Session {
     const waiting = this.gate.close();
     this.shown(this.pauses.at(-1));
     return waiting;
+  }
+
+  // The record as a CSV file (a Blob), made CSV_ROWS rows a task, so that
+  // the page answers meanwhile: rows(from, to) gives those pauses' rows.
+  async csvFile(rows) {
+    const parts = ["\ufeff"];
+    for (let from = 0; from < this.pauses.length; from += CSV_ROWS) {
+      parts.push(rows(from, Math.min(this.pauses.length, from + CSV_ROWS)));
+      await new Promise((resolve) => setTimeout(resolve));
+    }
+    return new Blob(parts, { type: "text/csv;charset=utf-8" });
   }
 }

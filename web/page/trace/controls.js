@@ -349,32 +349,26 @@ function installCopyLink(link, say) {
 }
 
 // Save as CSV: the link is given the table's rows as it is followed.  A
-// long record's are made a few thousand rows a task, into a file that the
-// link then is followed to (it says "csv-ready" to the page then).
+// long record's (a changed program's session, which makes the file:
+// WorkerSession.csvFile) go into a file that the link then is followed to.
 const LONG_CSV = 50_000; // rows
 function installSaveCsv(session, trace) {
-  let made = null; // { stepping, count }: the long record whose file the link has
+  let following = false; // the click that follows the link to a long record's file, once it is made
   document.getElementById("save-csv").addEventListener("click", async (event) => {
     const link = event.currentTarget;
     const stepping = session() ?? trace.session; // the run's, or the last one's once it has ended
     const count = stepping?.pauses.length;
-    if (made?.stepping === stepping && made.count === count) return;
+    if (following) return void (following = false);
     if (!stepping || count > LONG_CSV) event.preventDefault();
     if (!stepping) return;
     if (count <= LONG_CSV) {
       link.href = `data:text/csv;charset=utf-8,${encodeURIComponent(`\ufeff${trace.csv(stepping)}`)}`;
       return;
     }
-    made = null;
-    const parts = ["\ufeff"];
-    for (let from = 0; from < count; from += 5_000) {
-      parts.push(trace.csv(stepping, from, Math.min(count, from + 5_000)));
-      await new Promise((resolve) => setTimeout(resolve));
-    }
+    const file = await stepping.csvFile((from, to) => trace.csv(stepping, from, to));
     if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
-    link.href = URL.createObjectURL(new Blob(parts, { type: "text/csv;charset=utf-8" }));
-    made = { stepping, count };
-    link.dispatchEvent(new Event("csv-ready"));
+    link.href = URL.createObjectURL(file);
+    following = true;
     link.click();
   });
 }
