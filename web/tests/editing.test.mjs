@@ -279,6 +279,21 @@ describe(`editing the program in ${BROWSER}`, () => {
     await page.close();
   });
 
+  test("a link to a pause past a read: the wait is told, and the line typed runs on to the next pause", { timeout: 120_000 }, async () => {
+    const reads = "#include <iostream>\nint main() {\n  int n = 0;\n  std::cin >> n;\n  n += 1;\n  return n;\n}\n";
+    const { page, seen } = await opened(`#code=${await encodeCode(reads)}&pause=9`);
+    await until(page, "reading", COMPILED);
+    assert.equal(await said(page), "The address names pause 9, but the program waits for input after pause 2, " +
+                 "at line 4: type a line in the terminal and press Enter. The program came from the link.");
+    await page.focus("#terminal textarea");
+    await page.keyboard.type("41");
+    await page.keyboard.press("Enter");
+    await untilPause(page, 3);
+    assert.deepEqual([(await state(page)).line, await said(page)], ["5", "Paused. Next to run: line 5. Changed: n = 41."]);
+    assert.deepEqual(seen.errors, []);
+    await page.close();
+  });
+
   test("a code that cannot be read: told, and the page runs its own program", async () => {
     for (const [code, reason] of [["%%%", "it is not in base64url"], ["AAAA", "it is not compressed as a link's program is"]]) {
       const { page } = await opened(`#code=${code}`);

@@ -13,7 +13,7 @@
 //       or null for a run that does not step
 //   { input: bytes }      what the read that asked gets (empty: end of input)
 //   { taken: way }        the page has recorded a batch of pauses; the way
-//       on as it is now (the breakpoints may have changed)
+//       on as it is now, of which the breakpoints count (they may have changed)
 //   { go: way }           on from the pause the run stopped at, that way
 //   { drawn: true }       the page has drawn the oldest output not yet drawn
 // To the page:
@@ -213,7 +213,9 @@ async function untilTaken() {
 }
 function takenOne(given) {
   untaken -= 1;
-  if (stepper) goOn(given); // the breakpoints as they are now
+  // the breakpoints as they are now; the goal changes only with {go} (a
+  // read may have given up a pause asked for since the page sent this)
+  if (stepper) way.breaks = new Set(given.breaks);
   const woken = waiting.taken;
   waiting.taken = null;
   woken?.();
