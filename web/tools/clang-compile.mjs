@@ -16,7 +16,7 @@ import { gzipSync } from "node:zlib";
 import { WASI } from "node:wasi";
 import { openSync, closeSync } from "node:fs";
 import { runClang } from "@yowasp/clang";
-import { COMPILE, HEADER, compileProgram } from "../page/workers/compile-program.js";
+import { COMPILE, HEADER, HEADER_ONLY, compileProgram } from "../page/workers/compile-program.js";
 
 const { argv, exit } = process;
 const given = argv.slice(2);
@@ -44,7 +44,7 @@ await timed("load", () => runClang(null, {}, { fetchProgress: () => {} }));
 let header = null;
 if (pch) {
   const built = await timed("pch", () => runClang(
-    ["clang++", ...COMPILE, "-x", "c++-header", "pch.h", "-o", "pch.h.pch"], { "pch.h": HEADER }, quiet));
+    ["clang++", ...COMPILE, ...HEADER_ONLY, "-x", "c++-header", "pch.h", "-o", "pch.h.pch"], { "pch.h": HEADER }, quiet));
   header = built["pch.h.pch"];
 }
 const text = await readFile(source, "utf8");

@@ -102,7 +102,7 @@ const clangBundle = () => bundled(join(generated, "bundle.js"), {
 // node; a check that fails throws with what it found.
 async function sysroot() {
   const { runClang } = await import("@yowasp/clang");
-  const { COMPILE, HEADER, LINK } = await import("../page/workers/compile-program.js");
+  const { COMPILE, HEADER, HEADER_ONLY, LINK } = await import("../page/workers/compile-program.js");
   const { findLayout } = await import("./stdout-layout.mjs");
   const { stringsMisread } = await import("./string-layout.mjs");
   const said = [];
@@ -118,7 +118,7 @@ async function sysroot() {
   };
   await runClang(null, {}, { fetchProgress: () => {} });
   // On standard output: the compiler's own files take many small writes slowly.
-  await run([...COMPILE, "-x", "c++-header", "pch.h", "-o", "-"], { "pch.h": HEADER });
+  await run([...COMPILE, ...HEADER_ONLY, "-x", "c++-header", "pch.h", "-o", "-"], { "pch.h": HEADER });
   const header = Buffer.concat(written);
   const built = async (name) => {
     const files = { "main.cpp": readFileSync(join(web, "tools", name)), "pch.h": HEADER, "pch.h.pch": header };

@@ -33,6 +33,10 @@ export const LINK = ["-Wl,--stack-first", "-Wl,-z,stack-size=1048576", "-Wl,--ma
 // only for a source that includes it itself, so that nothing compiles in the
 // page that a compiler without it would refuse.
 export const HEADER = "#include <iostream>\n";
+// What the header is built with besides COMPILE: its templates instantiated
+// once, there, and not again in each program that uses it (a fifth of a
+// compile's time).
+export const HEADER_ONLY = ["-fpch-instantiate-templates"];
 const INCLUDES_HEADER = /^[ \t]*#[ \t]*include[ \t]*<iostream>/m;
 export const MAX_SOURCE = 64 * 1024; // bytes of UTF-8
 
@@ -80,11 +84,12 @@ export function parseDiagnostics(log) {
 }
 
 const isExit = (error) => error instanceof Error && typeof error.code === "number" && "files" in error;
-function joined(chunks) {
+function joinedBytes(chunks) {
   const all = new Uint8Array(chunks.reduce((size, chunk) => size + chunk.length, 0));
   chunks.reduce((at, chunk) => (all.set(chunk, at), at + chunk.length), 0);
-  return new TextDecoder().decode(all);
+  return all;
 }
+const joined = (chunks) => new TextDecoder().decode(joinedBytes(chunks));
 const bytes = (file) => (typeof file === "string" ? new TextEncoder().encode(file) : file);
 
 // options: header (the precompiled header's bytes, or null), stdout (where
@@ -133,6 +138,15 @@ export async function compileProgram(runClang, source, options = {}) {
     if (isExit(error)) return failed();
     throw error;
   }
+  // The object comes on standard output too: the assembler writes its file
+  // a few bytes at a time, and each write copies the whole file (in
+  // Chromium, three quarters of the assembler's time).
+  async function assembled(text, name) {
+    const parts = [];
+    await timed("assemble", ["-c", name, "-o", "-"], { [name]: text },
+                { ...run, stdout: (chunk) => chunk && parts.push(chunk.slice()) });
+    return joinedBytes(parts);
+  }
   let stepped = null;
   let tableError = null;
   try {
@@ -145,14 +159,13 @@ export async function compileProgram(runClang, source, options = {}) {
   let object;
   const before = log.length; // what the compiler said of main.cpp stays
   try {
-    const name = stepped ? "main.step.s" : "main.s";
-    object = (await timed("assemble", ["-c", name, "-o", "main.o"], { [name]: stepped ? stepped.text : assembly }))["main.o"];
+    object = stepped ? await assembled(stepped.text, "main.step.s") : await assembled(assembly, "main.s");
   } catch (error) {
     if (!isExit(error) || !stepped) throw error;
     // What instrument() wrote did not assemble: the program as compiled then.
     tableError = `the assembly with the calls in did not assemble: ${log.slice(before).join("").trim()}`;
     log.length = before;
-    object = (await timed("assemble", ["-c", "main.s", "-o", "main.o"], { "main.s": assembly }))["main.o"];
+    object = await assembled(assembly, "main.s");
     stepped = null;
   }
   progress("link");
