@@ -12,9 +12,10 @@
 //   frames of the page all the while.
 // - Compile and run again, the compiler loaded: to the first output, the
 //   median of RUNS, and the longest time between two frames.
-// - A link that holds the changed program, in a new tab, to its wait; and,
-//   in Chromium, the memory of the browser's processes with the compiler
-//   loaded.
+// - A link that holds the changed program, in a new tab, to its wait: the
+//   program compiled above, and so kept compiled; and programs compiled
+//   nowhere before.  In Chromium, the memory of the browser's processes
+//   with the compiler loaded.
 // - A recursion 400 calls deep: a link to its deepest pause, and a step
 //   there, to the pause and to its frame.
 import { readFileSync, rmSync } from "node:fs";
@@ -138,15 +139,20 @@ try {
     gap = Math.max(gap, longest);
   }
   const hash = await page.evaluate(() => location.hash);
-  const links = [];
-  for (let run = 0; run < Math.min(RUNS, 3); run += 1) {
+  const linked = async (address) => {
     const other = await open(browser);
     const start = Date.now();
-    await other.page.goto(url + hash);
+    await other.page.goto(address);
     await other.page.waitForFunction(() => document.documentElement.dataset.program === "changed" &&
       document.documentElement.dataset.state === "reading", { timeout: 180_000, polling: 20 });
-    links.push(Date.now() - start);
     await other.page.close();
+    return Date.now() - start;
+  };
+  const links = [];
+  const fresh = [];
+  for (let run = 0; run < Math.min(RUNS, 3); run += 1) {
+    links.push(await linked(url + hash));
+    fresh.push(await linked(`${url}#code=${await encodeCode(changed(11 + run))}`));
   }
   const deep = await deepSteps(browser, url);
   if (seen.errors.length) throw new Error(`the page wrote errors: ${seen.errors.join("; ")}`);
@@ -156,7 +162,8 @@ try {
   console.log(`${BROWSER}, the compiler loaded, median of ${RUNS}: Compile and run to the first output ${s(median(again))} ` +
               `(${again.map(s).join(", ")}), the longest time between frames ${Math.round(gap)} ms`);
   console.log(`${BROWSER}, a link that holds the changed program, in a new tab, to its wait: median of ${links.length} ` +
-              `${s(median(links))} (${links.map(s).join(", ")})`);
+              `${s(median(links))} (${links.map(s).join(", ")}); one compiled nowhere before ${s(median(fresh))} ` +
+              `(${fresh.map(s).join(", ")})`);
   console.log(`${BROWSER}, a recursion ${DEEP} calls deep: a link to its pause ${DEEP_PAUSE}, compiled, ${s(deep.link)}; ` +
               `a step there, ${deep.frames} calls listed, median of ${deep.shown.length}: to the pause ` +
               `${median(deep.shown).toFixed(1)} ms, to its frame ${median(deep.framed).toFixed(1)} ms`);

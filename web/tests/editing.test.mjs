@@ -41,10 +41,21 @@ after(async () => {
 
 const pageUrl = (hash = "", folder = here.folder) => `file://${join(folder, "deret.html")}${hash}`;
 
+// How many compiles the page asks of its compiler: in window.compilesAsked.
+function countCompiles() {
+  window.compilesAsked = 0;
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    if (message?.compile) window.compilesAsked += 1;
+    return post.call(this, message, ...rest);
+  };
+}
+
 // A page opened from disk, its program waiting and its later part in.
-async function opened(hash = "", folder = here.folder) {
+async function opened(hash = "", folder = here.folder, ...scripts) {
   const { page, seen } = await open(here.browser);
   await page.evaluateOnNewDocument(keepOutput);
+  for (const script of scripts) await page.evaluateOnNewDocument(script);
   await page.goto(pageUrl(hash, folder));
   if (!hash) {
     await until(page, "reading");
@@ -165,14 +176,20 @@ describe(`editing the program in ${BROWSER}`, () => {
       .catch(() => assert.fail("the address does not hold the changed program"));
     const hash = await page.evaluate(() => location.hash);
     await page.close();
-    // the same program, in a page that has never been edited
-    const other = await opened(`${hash}&pause=9`);
+    // the same program, in a page that has never been edited: run as it
+    // was compiled then, the compiler asked for nothing
+    const other = await opened(`${hash}&pause=9`, here.folder, countCompiles);
     await untilPause(other.page, 9);
+    assert.equal(await other.page.evaluate(() => window.compilesAsked), 0, "the program compiled again");
     const fields = await state(other.page);
     assert.equal(fields.program, "changed");
     assert.equal(fields.line, "30");
     assert.equal(await editorText(other.page), fewer);
     assert.match(await said(other.page), /The program came from the link\.$/);
+    // a text compiled before, once changed, is compiled
+    await typeIn(other.page, `${fewer}// changed\n`);
+    await compileAndRun(other.page);
+    assert.equal(await other.page.evaluate(() => window.compilesAsked), 1);
     await other.page.close();
   });
 
@@ -493,8 +510,11 @@ describe(`editing the program in ${BROWSER}`, () => {
     };
     const { page } = await opened();
     await editing(page);
+    // each a text not compiled before, so that a new compiler compiles it
+    let again = 0;
     const compilesAgain = async () => {
-      await typeIn(page, fewer);
+      again += 1;
+      await typeIn(page, `${fewer}// again ${again}\n`);
       await compileAndRun(page, ["reading"]);
       assert.equal((await state(page)).program, "changed");
       assert.deepEqual((await screen(page)).rows.slice(3, 4), ["0 1 3 6 10"]);

@@ -14,7 +14,8 @@
 // joined text, which --json writes as {file, sha256 (base64), bytes},
 // before anything in it is used.  The files, in order:
 //
-// - editing.js: web/page/editing/editing.js bundled (globalName deretEditing);
+// - editing.js: web/page/editing/editing.js bundled (globalName deretEditing),
+//   with COMPILED_BY, the SHA-256 of all the files below;
 // - compiler-worker.js: web/page/workers/compiler-worker.js bundled, followed by
 //   @yowasp/clang's bundle (as the global deretClang);
 // - program-worker.js: web/page/workers/program-worker.js bundled;
@@ -207,8 +208,7 @@ async function main() {
   }
   // The compiler's files are compressed meanwhile, on zlib's threads.
   const compressed = COMPILER_FILES.map((name) => packed(readFileSync(join(generated, name))));
-  const [editing, compiler, clang, program] = await Promise.all([
-    bundled(join(web, "page/editing/editing.js"), { globalName: "deretEditing" }),
+  const [compiler, clang, program] = await Promise.all([
     bundled(join(web, "page/workers/compiler-worker.js")),
     clangBundle(),
     bundled(join(web, "page/workers/program-worker.js")),
@@ -220,14 +220,20 @@ async function main() {
     console.error(`pack-compiler.mjs: ${error.message}`);
     process.exit(1);
   }
-  const entries = [
-    ["editing.js", await packed(editing.text)],
+  const compiling = [
     ["compiler-worker.js", await packed(`${compiler.text}\n${clang.text}`)],
     ["program-worker.js", await packed(program.text)],
     ...await Promise.all(COMPILER_FILES.map(async (name, n) => [name, await compressed[n]])),
     ["pch.h.pch", await packed(made.header)],
     ["sysroot.json", await packed(made.json)],
   ];
+  // What makes and runs a learner's program, named for the programs that
+  // editing keeps compiled (kept-compiles.js): a change to any of it
+  // compiles them anew.
+  const compiledBy = sha256(compiling.map(([name, data]) => `${name}:${data}`).join(" "));
+  const editing = await bundled(join(web, "page/editing/editing.js"),
+                                { globalName: "deretEditing", define: { COMPILED_BY: JSON.stringify(compiledBy) } });
+  const entries = [["editing.js", await packed(editing.text)], ...compiling];
   const { css, sha256: hash } = packStyle(entries);
   writeFileSync(opts.out, css);
   writeFileSync(opts.json, `${JSON.stringify({ file: basename(opts.out), sha256: hash, bytes: css.length })}\n`);

@@ -9,6 +9,7 @@
 import { encodeCode } from "./code-link.js";
 import { workerProgram } from "./changed-program.js";
 import { Stopped, startCompiler } from "./compiler-client.js";
+import { keptCompiles } from "./kept-compiles.js";
 import { unpack } from "../shell/unpack.js";
 import { sourceListing } from "../shell/listing.js";
 
@@ -49,6 +50,8 @@ export function compiling({ editor, tell, swap, entries, parts }) {
     });
   };
   let compiler = started(); // loading at once, so that the first compile finds it ready
+  // COMPILED_BY: what compiles, named by the side file's build
+  const kept = keptCompiles(typeof COMPILED_BY === "string" ? COMPILED_BY : null);
   let programScript = null; // the program-worker script, once unpacked
   let latest = null; // the compile asked for last
 
@@ -66,19 +69,23 @@ export function compiling({ editor, tell, swap, entries, parts }) {
     progress.removeAttribute("value");
     compiler ??= started();
     const using = compiler;
-    const bound = setTimeout(() => using.then((it) => it.stop("bound")), BOUND);
-    let result;
-    try {
-      result = await (await using).compile(text);
-    } catch (error) {
-      if (compiler === using) compiler = null; // a new one for the next compile
-      if (mine !== latest) return;
-      progress.hidden = true;
-      swap.own();
-      say(...failure(error));
-      return;
-    } finally {
-      clearTimeout(bound);
+    const before = await kept.find(text);
+    let result = before && { compiled: before };
+    if (!result) {
+      const bound = setTimeout(() => using.then((it) => it.stop("bound")), BOUND);
+      try {
+        result = await (await using).compile(text);
+      } catch (error) {
+        if (compiler === using) compiler = null; // a new one for the next compile
+        if (mine !== latest) return;
+        progress.hidden = true;
+        swap.own();
+        say(...failure(error));
+        return;
+      } finally {
+        clearTimeout(bound);
+      }
+      if (result.compiled) kept.keep(text, result.compiled);
     }
     if (mine !== latest) return; // another compile was asked for meanwhile
     progress.hidden = true;
