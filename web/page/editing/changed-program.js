@@ -67,9 +67,9 @@ export function workerProgram(workerScript, wasm, table) {
       // the breakpoints as they are now) once it is taken, or once the
       // pause it stops at is left.
       const pauses = async ({ batch, stops, full }) => {
-        const waited = host.pauses(batch, { stops, full });
+        const waited = host.session.took(batch, { stops, full });
         if (waited === undefined) {
-          send(stops ? { go: host.way() } : { taken: host.way() });
+          send(stops ? { go: host.session.way() } : { taken: host.session.way() });
           return;
         }
         try {
@@ -77,7 +77,7 @@ export function workerProgram(workerScript, wasm, table) {
         } catch {
           return; // the run ended at its pause
         }
-        send({ go: host.way() });
+        send({ go: host.session.way() });
       };
 
       worker.onmessage = ({ data }) => {
@@ -99,7 +99,7 @@ export function workerProgram(workerScript, wasm, table) {
         event.preventDefault?.();
         end(reject, new Error(event.message || "the program's Worker failed"));
       };
-      worker.postMessage({ run: { wasm, table, way: host.stepping ? host.way() : null } });
+      worker.postMessage({ run: { wasm, table, way: host.session?.way() ?? null } });
     });
   }
   return { start };

@@ -13,7 +13,7 @@ import { compiling } from "./compile-and-run.js";
 import { askBeforeLinks } from "../terminal/links.js";
 import { EDITING_TEXTS } from "./editing-texts.js";
 import { installCalls } from "../trace/calls.js";
-import { WorkerSession } from "../stepping/worker-session.js";
+import { ChangedSession } from "./changed-session.js";
 
 const element = (name, fields = {}, ...children) => {
   const made = Object.assign(document.createElement(name), fields);
@@ -80,7 +80,7 @@ export function install(parts) {
   function use(program, table, listing, code) {
     document.querySelector(".listing").replaceWith(listing);
     parts.use(program);
-    controls.use(table, code, program ? WorkerSession : undefined);
+    controls.use(table, code, program ? ChangedSession : undefined);
     if (program) root.dataset.program = "changed";
     else delete root.dataset.program;
     // The source section says which program runs above.

@@ -41,7 +41,7 @@ export function moduleProgram(module) {
     // The module calls deret.step at each statement of main, for stepping
     // through it; a run that does not step goes straight on.
     let exports = null;
-    const step = (k, frame) => host.pause(k, frame, exports);
+    const step = (k, frame) => host.session?.step(k, frame, exports);
     const instance = await Asyncify.instantiate(module, { wasi_snapshot_preview1: imports, deret: { step } });
     exports = { memory: instance.exports.memory, stdout: instance.exports.stdout?.value };
     shim.inst = instance;

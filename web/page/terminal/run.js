@@ -30,7 +30,11 @@ class Run {
     this.ended = null; // the program's, called as the run is interrupted (130) or dropped (null)
     const run = this;
     this.host = {
-      stepping: Boolean(session),
+      // The run's session (stepping/session.js, or a changed program's),
+      // or null where it does not step: deret.step goes to its step(),
+      // which gives nothing or a promise that holds the program at its
+      // pause; a changed program's pauses, in a batch, to its took().
+      session,
       // Standard output, or with counted false standard error: both go to
       // the terminal, as at a console; only the first counts in
       // data-stdout-bytes.
@@ -50,12 +54,6 @@ class Run {
       untilReadable: () => run.untilReadable(),
       read: (size) => new Uint8Array(slave.read(size)),
       drawn,
-      // deret.step (Session.step): nothing, or a promise that holds the
-      // program at its pause; a changed program's pauses, in a batch
-      // (WorkerSession.took), and the way on it is given.
-      pause: (k, frame, module) => session?.step(k, frame, module),
-      pauses: (batch, flags) => session.took(batch, flags),
-      way: () => session?.way() ?? null,
       onEnd: (fn) => { run.ended = fn; },
     };
   }

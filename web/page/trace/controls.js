@@ -348,27 +348,17 @@ function installCopyLink(link, say) {
   });
 }
 
-// Save as CSV: the link is given the table's rows as it is followed.  A
-// long record's (a changed program's session, which makes the file:
-// WorkerSession.csvFile) go into a file that the link then is followed to.
-const LONG_CSV = 50_000; // rows
+// Save as CSV: the link is given the table's rows as it is followed; or a
+// changed program's session saves them itself (a long record's:
+// editing/changed-session.js).
 function installSaveCsv(session, trace) {
-  let following = false; // the click that follows the link to a long record's file, once it is made
-  document.getElementById("save-csv").addEventListener("click", async (event) => {
-    const link = event.currentTarget;
+  document.getElementById("save-csv").addEventListener("click", (event) => {
     const stepping = session() ?? trace.session; // the run's, or the last one's once it has ended
-    const count = stepping?.pauses.length;
-    if (following) return void (following = false);
-    if (!stepping || count > LONG_CSV) event.preventDefault();
-    if (!stepping) return;
-    if (count <= LONG_CSV) {
-      link.href = `data:text/csv;charset=utf-8,${encodeURIComponent(`\ufeff${trace.csv(stepping)}`)}`;
+    if (!stepping) {
+      event.preventDefault();
       return;
     }
-    const file = await stepping.csvFile((from, to) => trace.csv(stepping, from, to));
-    if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
-    link.href = URL.createObjectURL(file);
-    following = true;
-    link.click();
+    if (stepping.saveCsv?.(event, (from, to) => trace.csv(stepping, from, to))) return;
+    event.currentTarget.href = `data:text/csv;charset=utf-8,${encodeURIComponent(`\ufeff${trace.csv(stepping)}`)}`;
   });
 }
