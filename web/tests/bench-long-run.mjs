@@ -9,12 +9,13 @@
 // pause 1,000,002, as a learner's link would be: the time from the start of
 // its run (its Worker made) to that pause shown, and from the link opened;
 // the longest round trip through the page's thread meanwhile (a task posted
-// every 10 ms, to its turn); the memory the record takes, in bytes a pause
-// (in Chromium, which tells the page's heap, its growth); the
+// every 10 ms, to its turn); the memory the record takes, in bytes a pause:
+// the growth of the browser's processes (resident, the Worker's included, once it holds still)
+// in both, and of the page's heap in Chromium, which tells it; the
 // rows of the trace table in the document.  Then the timeline moved to
 // pause 1, to that pause and its row shown; and Save as CSV, to the file.
 import { rmSync } from "node:fs";
-import { BROWSER, close, launch, open } from "./browser.mjs";
+import { BROWSER, close, launch, memory, open } from "./browser.mjs";
 import { pageWithCompiler } from "./edits.mjs";
 import { encodeCode } from "../page/editing/code-link.js";
 
@@ -37,7 +38,7 @@ const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
 // In the page: when the last Worker is made (the program's, after the compiler's), and the longest wait of a
 // task posted every 10 ms for its turn on the page's thread.
 function watch() {
-  window.bench = { worker: 0, longest: 0 };
+  window.bench = { worker: 0, longest: 0, running: 0 };
   const Original = window.Worker;
   window.Worker = class extends Original {
     constructor(...args) {
@@ -48,7 +49,10 @@ function watch() {
   const channel = new MessageChannel();
   let posted = 0;
   channel.port1.onmessage = () => {
-    window.bench.longest = Math.max(window.bench.longest, performance.now() - posted);
+    const waited = performance.now() - posted;
+    window.bench.longest = Math.max(window.bench.longest, waited);
+    // and since the program's Worker was made: while the run records
+    if (window.bench.worker && posted >= window.bench.worker) window.bench.running = Math.max(window.bench.running, waited);
     setTimeout(() => {
       posted = performance.now();
       channel.port2.postMessage(null);
@@ -56,6 +60,20 @@ function watch() {
   };
   posted = performance.now();
   channel.port2.postMessage(null);
+}
+
+// The browser's processes' resident memory, in MB, once it holds still
+// (two readings a second apart within 1 %, or after 20 s): Firefox, which
+// lets no test tool collect its garbage, collects it some seconds after.
+async function settled(browser) {
+  let last = memory(browser);
+  for (let waited = 0; last !== null && waited < 20; waited += 1) {
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const now = memory(browser);
+    if (Math.abs(now - last) < last / 100) return now;
+    last = now;
+  }
+  return last;
 }
 
 // The page's JavaScript heap after a collection, in bytes (Chromium).
@@ -73,10 +91,12 @@ const browser = await launch();
 try {
   const { page, seen } = await open(browser);
   await page.setViewport({ width: 1000, height: 900 });
-  // a short run of the same program first, for the memory before
-  await page.goto(`${url}#code=${await encodeCode(LOOPS)}&pause=2`);
+  // a short run of the same program first, for the memory before (a
+  // comment more, so that the link after compiles it too)
+  await page.goto(`${url}#code=${await encodeCode(`${LOOPS}// before\n`)}&pause=2`);
   await page.waitForFunction(() => document.documentElement.dataset.pause === "2", { timeout: 180_000, polling: 50 });
   const before = await heap(page);
+  const residentBefore = await settled(browser);
   await page.goto("about:blank");
   await page.evaluateOnNewDocument(watch);
   const opened = Date.now();
@@ -84,11 +104,12 @@ try {
   await page.waitForFunction((wanted) => document.documentElement.dataset.pause === String(wanted) &&
     document.documentElement.dataset.state === "paused", { timeout: 600_000, polling: 20 }, PAUSE);
   const link = Date.now() - opened;
-  const { worker, longest, now, rows } = await page.evaluate(() => ({
+  const { worker, longest, running, now, rows } = await page.evaluate(() => ({
     ...window.bench, now: performance.now(), rows: document.querySelectorAll("#trace tbody tr[data-pause]").length }));
   await new Promise((resolve) => setTimeout(resolve, 500));
   const after = await heap(page);
   const perPause = after === null ? null : (after - before) / PAUSE;
+  const resident = await settled(browser);
 
   const jump = await page.evaluate(() => new Promise((resolve) => {
     const started = performance.now();
@@ -130,9 +151,15 @@ try {
   if (seen.errors.length) throw new Error(`the page wrote errors: ${seen.errors.join("; ")}`);
   console.log(`${BROWSER}, a link to pause ${PAUSE.toLocaleString("en")} of a loop in a loop: ` +
               `${s(now - worker)} from its run's start, ${s(link)} from the link opened (compile included); ` +
-              `the longest round trip through the page's thread meanwhile ${Math.round(longest)} ms; ` +
+              `the longest round trip through the page's thread meanwhile ${Math.round(longest)} ms ` +
+              `(${Math.round(running)} ms while the run records); ` +
               `${rows} rows of the trace table in the document`);
   if (perPause !== null) console.log(`${BROWSER}, its record: ${Math.round(perPause)} bytes a pause in the page's heap`);
+  if (resident !== null) {
+    console.log(`${BROWSER}, the browser's processes: ${Math.round(residentBefore)} MB at pause 2, ` +
+                `${Math.round(resident)} MB at pause ${PAUSE.toLocaleString("en")}: ` +
+                `${Math.round(((resident - residentBefore) * 2 ** 20) / PAUSE)} bytes a pause`);
+  }
   console.log(`${BROWSER}, the timeline moved to pause 1: ${Math.round(jump)} ms to it and its row`);
   console.log(`${BROWSER}, Save as CSV of ${(csv.lines - 1).toLocaleString("en")} rows: ${s(csv.ms)} to the file ` +
               `(${(csv.bytes / 1e6).toFixed(1)} MB), the longest time between frames ${Math.round(csv.longest)} ms`);

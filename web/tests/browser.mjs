@@ -3,7 +3,7 @@
 // CHROMIUM or FIREFOX; a static server; and what the page shows and keeps.
 import { after, before } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { delimiter, join } from "node:path";
@@ -347,8 +347,11 @@ export function memory(browser) {
   const all = [pid];
   for (let n = 0; n < all.length; n += 1) {
     try {
-      const children = readFileSync(`/proc/${all[n]}/task/${all[n]}/children`, "utf8").trim();
-      if (children) all.push(...children.split(/\s+/).map(Number));
+      // each thread's children: Firefox starts its content processes from another thread than its first
+      for (const thread of readdirSync(`/proc/${all[n]}/task`)) {
+        const children = readFileSync(`/proc/${all[n]}/task/${thread}/children`, "utf8").trim();
+        if (children) all.push(...children.split(/\s+/).map(Number));
+      }
     } catch {
       // gone meanwhile
     }
