@@ -586,7 +586,8 @@ describe(`editing the program in ${BROWSER}`, () => {
         .observe(status, { childList: true, characterData: true, subtree: true });
     });
     await editing(page);
-    await typeIn(page, fewer);
+    // a text compiled nowhere before (a blank line more), so that it waits for the compiler
+    await typeIn(page, `${fewer}\n`);
     await compileAndRun(page);
     // The compiler's loading counts once, from nothing to the whole.
     const counts = (await page.evaluate(() => window.statusSaid))

@@ -38,7 +38,7 @@ export function compiling({ editor, tell, swap, entries, parts }) {
   const progress = document.getElementById("progress");
   const started = () => {
     const counted = loadingCount();
-    return startCompiler(entries, (told) => {
+    const loading = startCompiler(entries, (told) => {
       const { phase } = told;
       const [done, total] = counted(told);
       progress.hidden = false;
@@ -48,6 +48,12 @@ export function compiling({ editor, tell, swap, entries, parts }) {
       if (phase === "compile" || phase === "link") say("compiling");
       else say("compilerLoading", { done: (done / 1e6).toFixed(1), total: (total / 1e6).toFixed(1) });
     });
+    // Loaded, the bar goes, but where a compile goes on with it (one whose
+    // program was compiled before does not wait for the compiler).
+    loading.then((compiler) => compiler.ready).then(() => {
+      if (root.dataset.state !== "compiling") progress.hidden = true;
+    });
+    return loading;
   };
   let compiler = started(); // loading at once, so that the first compile finds it ready
   // COMPILED_BY: what compiles, named by the side file's build
