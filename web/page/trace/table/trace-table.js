@@ -49,8 +49,15 @@ export class TraceTable {
   }
 
   // The rows of the session's pauses, with the one shown marked and
-  // brought into sight.
+  // brought into sight: rows of the session's own kind, where it brings
+  // one (session.Rows), the last of the other kind kept aside.
   sync(session) {
+    const { Rows: Kind = Rows } = session;
+    if (this.rows.constructor !== Kind) {
+      this.rows.clear(null);
+      [this.rows, this.aside] = [this.aside?.constructor === Kind ? this.aside : new Kind(this.table, this.label), this.rows];
+      this.rows.columns = this.layout;
+    }
     this.box.soon(this.rows.sync(session));
   }
 
