@@ -55,7 +55,10 @@ export function compiling({ editor, tell, swap, entries, parts }) {
     });
     return loading;
   };
-  let compiler = started(); // loading at once, so that the first compile finds it ready
+  // loading at once, so that the first compile finds it ready, but in a
+  // task of its own: the page's thread hands the compiler its 35 MB
+  let compiler = null;
+  setTimeout(() => { compiler ??= started(); });
   // COMPILED_BY: what compiles, named by the side file's build
   const kept = keptCompiles(typeof COMPILED_BY === "string" ? COMPILED_BY : null);
   let programScript = null; // the program-worker script, once unpacked

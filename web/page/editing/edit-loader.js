@@ -8,6 +8,7 @@
 import { checked, loadBeside, readPicked } from "./side-file.js";
 import { decodeCode } from "./code-link.js";
 
+const task = () => new Promise((resolve) => setTimeout(resolve));
 const CODE_ERRORS = { base64: "codeBase64", inflate: "codeInflate", utf8: "codeUtf8", size: "codeSize" };
 
 // parts: the page's, as stepping has them (unpack among them: the page's
@@ -50,11 +51,14 @@ function loader(parts) {
   let loading = null;
   let editing = null;
 
+  // Each step a task of its own, so that the page answers between them.
   async function start(entries) {
+    await task();
     const script = document.createElement("script");
     script.textContent = new TextDecoder().decode(await unpack(entries.get("editing.js")));
     document.head.append(script);
     script.remove();
+    await task();
     editing = window.deretEditing.install({ ...parts, entries, file });
     picker.closest("p").hidden = true;
     return editing;

@@ -36,11 +36,27 @@ export async function readPicked(file) {
   return [...css.matchAll(/--deret-clang-\d+:"([^"]*)"/g)].map(([, chunk]) => chunk).join("") || null;
 }
 
+// A Worker's whole script: the SHA-256 (base64) of the text it is handed.
+const hash = async ({ data }) =>
+  postMessage(btoa(String.fromCharCode(...new Uint8Array(await crypto.subtle.digest("SHA-256", new TextEncoder().encode(data))))));
+
+// The text's SHA-256, taken in a Worker of its own: encoded and hashed on
+// the page's thread, the 35 MB held it up for a quarter of a second.
+function digest(text) {
+  const url = URL.createObjectURL(new Blob([`onmessage=${hash}`], { type: "text/javascript" }));
+  const worker = new Worker(url);
+  URL.revokeObjectURL(url);
+  return new Promise((resolve) => {
+    worker.onmessage = ({ data }) => resolve(data);
+    worker.onerror = () => resolve(null);
+    worker.postMessage(text);
+  }).finally(() => worker.terminate());
+}
+
 // The files that text holds, by name, each base64 of gzip; null where its
 // SHA-256 (base64) is not sha256.
 export async function checked(text, sha256) {
-  const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text)));
-  if (btoa(String.fromCharCode(...digest)) !== sha256) return null;
+  if (await digest(text) !== sha256) return null;
   return new Map(text.split(" ").map((entry) => {
     const at = entry.indexOf(":");
     return [entry.slice(0, at), entry.slice(at + 1)];
