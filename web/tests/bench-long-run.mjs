@@ -8,8 +8,9 @@
 // A loop inside a loop whose run has 1,002,005 pauses, opened by a link to
 // pause 1,000,002, as a learner's link would be: the time from the start of
 // its run (its Worker made) to that pause shown, and from the link opened;
-// the longest round trip through the page's thread meanwhile (a task posted
-// every 10 ms, to its turn); the memory the record takes, in bytes a pause:
+// the longest round trip through the page's thread meanwhile (a timer every
+// 10 ms and a message after it, from when the timer was due to the message taken), and
+// the same while the run records; the memory the record takes, in bytes a pause:
 // the growth of the browser's processes (resident, the Worker's included, once it holds still)
 // in both, and of the page's heap in Chromium, which tells it; the
 // rows of the trace table in the document.  Then the timeline moved to
@@ -35,8 +36,11 @@ int main() {
 `;
 const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
 
-// In the page: when the last Worker is made (the program's, after the compiler's), and the longest wait of a
-// task posted every 10 ms for its turn on the page's thread.
+// In the page: when the last Worker is made (the program's, after the
+// compiler's), and the longest round trip through the page's thread: every
+// 10 ms a timer, then a message, each waiting for its turn; the wait is
+// from when the timer was due to when the message is taken, so that a
+// task that starts while the timer waits counts whole.
 function watch() {
   window.bench = { worker: 0, longest: 0, running: 0 };
   const Original = window.Worker;
@@ -47,18 +51,16 @@ function watch() {
     }
   };
   const channel = new MessageChannel();
-  let posted = 0;
+  let due = 0;
   channel.port1.onmessage = () => {
-    const waited = performance.now() - posted;
+    const waited = performance.now() - due;
     window.bench.longest = Math.max(window.bench.longest, waited);
     // and since the program's Worker was made: while the run records
-    if (window.bench.worker && posted >= window.bench.worker) window.bench.running = Math.max(window.bench.running, waited);
-    setTimeout(() => {
-      posted = performance.now();
-      channel.port2.postMessage(null);
-    }, 10);
+    if (window.bench.worker && due >= window.bench.worker) window.bench.running = Math.max(window.bench.running, waited);
+    due = performance.now() + 10;
+    setTimeout(() => channel.port2.postMessage(null), 10);
   };
-  posted = performance.now();
+  due = performance.now();
   channel.port2.postMessage(null);
 }
 
